@@ -1,0 +1,11 @@
+#pragma once
+
+namespace app {
+
+// Cycles := the number of signal periods in the 10 horizontal divisions.
+void ComputeCycles();
+
+// Repaints the screen area and draws the sine trace in colour 7.
+void DrawTrace();
+
+}  // namespace app

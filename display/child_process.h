@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace display {
+
+// The command interpreter that runs external command lines.
+inline constexpr const char* kShell = "/bin/sh";
+
+// Standard descriptors for a child: -1 keeps the program's own.
+struct ChildStdio {
+  int input = -1;
+  int output = -1;
+  int error = -1;
+};
+
+// Starts `/bin/sh -c command`. Returns 0 with the child's pid, or the services' error number:
+// kFileNotFound when the interpreter's file is missing, kOutOfMemory when there is no memory to
+// start it, kIllegalFunctionCall for any other failure.
+int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid);
+
+// True once the child has ended (and has been reaped); never blocks.
+bool ChildEnded(pid_t pid);
+
+// Waits for the child to end.
+void WaitForChild(pid_t pid);
+
+}  // namespace display

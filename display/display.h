@@ -1,0 +1,59 @@
+#pragma once
+
+// The display and input services: the operations the instrument draws, prints, reads keys, waits
+// and runs commands with. Nothing here knows where the pixels go or where keys come from.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace display {
+
+// Display modes. Both reset the display state; the graphics surface starts black.
+void SetGraphicsMode();
+void SetTextMode();
+
+// Graphics surface, 640 x 480 pixels of colours 0..15. Colours are reduced to their low four bits.
+// Screen pixel coordinates for the viewport; logical coordinates (through the window, if one is
+// set) for the drawing calls. A drawing call in text mode is a fatal error 5.
+void SetViewport(int x1, int y1, int x2, int y2, int border);
+void SetWindow(float x1, float y1, float x2, float y2);
+void DrawBox(float x1, float y1, float x2, float y2, int colour);
+void FillBox(float x1, float y1, float x2, float y2, int colour);
+void LineTo(float x, float y, int colour);
+void SetPoint(float x, float y, int colour);
+std::int16_t ReadPoint(float x, float y);
+void PaintRegion(float x, float y, int paint, int border);
+
+// Turtle command strings, drawn from the pen (the last point referenced) in the pen colour.
+void DrawTurtle(std::string_view commands);
+
+// Text on either display: 80 x 30 cells of 8 x 16 pixels in graphics mode, 80 x 25 in text mode.
+// Strings are code page 437 bytes; every byte prints its glyph.
+void SetCursor(int row, int column);
+void SetTextColour(int colour);
+void PrintText(std::string_view text);
+void NewLine();
+void PrintFormatted(std::string_view picture, float value);
+
+// Keys: empty when none is waiting, one byte for a character, byte 0 and the scan code for an
+// extended key. Returns at once.
+std::string ReadKey();
+
+// Prints the prompt, edits a line of at most 255 bytes until Enter and returns its numeric value.
+float InputNumber(std::string_view prompt);
+
+// Waits for the tick clock of 18.20648193359375 ticks a second; 0 to 86400 seconds.
+void Delay(float seconds);
+
+// Runs a command line through the command interpreter and waits for it to end.
+void RunCommand(std::string_view command);
+
+// Ends the program, leaving the text screen as it stands.
+[[noreturn]] void EndProgram();
+
+// String operations on byte strings. Substring counts from 1.
+std::string Substring(std::string_view text, int start, int count);
+std::string CharacterFromCode(int code);
+
+}  // namespace display

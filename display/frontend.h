@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "display/screen.h"
+
+namespace display {
+
+// Where the pixels go and where keys and time come from: a window, a terminal or nothing at all.
+// The services call it; neither they nor the instrument know which one runs.
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+
+  // Shows the screen as it stands. Called whenever the program waits; a front-end shows a frame
+  // only when something changed.
+  virtual void Present(const Screen& screen) = 0;
+
+  // The next key string if one is waiting. When none is, the front-end may show the screen and
+  // wait a few milliseconds for input before returning the empty string, so that a program
+  // polling in a loop costs no CPU. Headless ends the session here when its script is used up.
+  virtual std::string ReadKey(const Screen& screen) = 0;
+
+  // The tick counter: 18.20648193359375 ticks a second.
+  virtual std::uint64_t Ticks() = 0;
+
+  // Waits until Ticks() has reached tick, keeping the screen shown.
+  virtual void WaitForTick(std::uint64_t tick, const Screen& screen) = 0;
+
+  // Runs `/bin/sh -c command` and waits for it to end; the screen is the text screen the
+  // command runs on. Failures to start it come back as an error number (kFileNotFound,
+  // kOutOfMemory, or kIllegalFunctionCall for any other), 0 when it ran.
+  virtual int RunCommand(std::string_view command, Screen& screen) = 0;
+
+  // The program has ended (EndProgram) with this screen on show.
+  virtual void End(const Screen& screen) = 0;
+};
+
+// Makes the services use this front-end from now on.
+void UseFrontend(Frontend* frontend);
+
+}  // namespace display

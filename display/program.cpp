@@ -1,0 +1,28 @@
+#include "display/program.h"
+
+#include "display/display.h"
+#include "display/errors.h"
+#include "display/services.h"
+
+namespace display {
+
+Outcome RunProgram(Frontend& frontend, void (*program)()) {
+  Services& s = services();
+  s.screen = Screen{};
+  s.graphics = GraphicsState{};
+  s.text = TextState{};
+  UseFrontend(&frontend);
+  try {
+    program();
+  } catch (const ProgramEnded&) {
+    return {Ending::kEndProgram};
+  } catch (const SessionEnded&) {
+    return {Ending::kSessionEnded};
+  } catch (const FatalError& e) {
+    return {Ending::kFatalError, e.code};
+  }
+  // The program has no other way out; returning is treated as its end.
+  return {Ending::kEndProgram};
+}
+
+}  // namespace display

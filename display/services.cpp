@@ -1,0 +1,35 @@
+#include "display/services.h"
+
+#include "display/display.h"
+#include "display/frontend.h"
+
+namespace display {
+
+Services& services() {
+  static Services instance;
+  return instance;
+}
+
+int TextRows() { return services().screen.mode == Mode::kGraphics ? 30 : TextScreen::kRows; }
+
+void UseFrontend(Frontend* frontend) { services().frontend = frontend; }
+
+void SetGraphicsMode() {
+  Services& s = services();
+  s.screen.mode = Mode::kGraphics;
+  s.screen.pixels.Fill(0);
+  s.graphics = GraphicsState{};
+  s.text = TextState{};
+  s.text.colour = 15;
+}
+
+void SetTextMode() {
+  Services& s = services();
+  s.screen.mode = Mode::kText;
+  s.screen.text.Fill(TextCell{' ', 7});
+  s.graphics = GraphicsState{};
+  s.text = TextState{};
+  s.text.colour = 7;
+}
+
+}  // namespace display

@@ -1,0 +1,27 @@
+#pragma once
+
+// Helpers shared by the tests: the screen as pictures, and whole headless sessions.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "display/program.h"
+#include "display/screen.h"
+#include "display/services.h"
+
+namespace testing_support {
+
+display::Surface& Pixels();
+
+// The rectangle (x, y, width, height) of the surface as ASCII art, one string per row: '#' where
+// the pixel has `ink`, '.' elsewhere.
+std::vector<std::string> Picture(int x, int y, int width, int height, int ink);
+
+// Counts the pixels of a colour in a rectangle, both corners included.
+int CountColour(int x1, int y1, int x2, int y2, int colour);
+
+// Runs the instrument headless with these key strings and returns how it ended.
+display::Outcome RunSession(std::deque<std::string> keys = {});
+
+}  // namespace testing_support
