@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace display {
+
+// Where and why a key script was refused.
+struct KeyScriptError {
+  std::size_t offset = 0;  // byte offset into the script
+  std::string message;
+};
+
+// Turns a key script (UTF-8 characters typed as themselves, named keys in angle brackets such as
+// <Enter> or <F1>, <lt> for '<') into key strings. Returns nothing and sets `error` when the
+// script is bad.
+std::optional<std::deque<std::string>> ParseKeyScript(std::string_view script,
+                                                      KeyScriptError& error);
+
+// The script form of one key string, so that typed keys can be recorded and replayed.
+std::string KeyScriptForm(std::string_view key);
+
+}  // namespace display

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "display/screen.h"
+
+namespace display {
+
+// The text screen as UTF-8 lines: code page 437 mapped through the font's table (codes 0 and 32
+// as blanks), trailing blanks trimmed, trailing blank rows dropped; with ANSI colours when asked.
+std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours);
+
+}  // namespace display
