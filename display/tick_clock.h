@@ -6,7 +6,7 @@
 namespace display {
 
 // The tick counter of the real front-ends, derived from the monotonic clock at exactly
-// 18.20648193359375 ticks a second (1193182 / 65536 rounded as the timer chip divides it).
+// 18.20648193359375 ticks a second.
 class TickClock {
  public:
   using Clock = std::chrono::steady_clock;
