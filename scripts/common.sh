@@ -35,12 +35,20 @@ ensure_packages() {
 }
 
 # configure_and_build DIR [CMAKE OPTIONS...]: configures DIR once, then lets the build tool rebuild
-# whatever is stale.
+# whatever is stale. With QUIET=1 the build's output is shown only when it fails.
 configure_and_build() {
   local dir="$1"
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >&2
+  local log="$dir/last-build.log"
+  mkdir -p "$dir"
+  [ -f "$dir/build.ninja" ] || echo "Building in $dir (the first time takes a minute)..." >&2
+  if ! {
+    { [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja "$@"; } &&
+      cmake --build "$dir"
+  } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "The build in $dir failed." >&2
+    return 1
   fi
-  cmake --build "$dir" >&2
+  [ "${QUIET:-0}" = 1 ] || cat "$log" >&2
 }
