@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/errors.h"
+#include "display/rounding.h"
 
 namespace display {
 namespace {
@@ -14,13 +15,14 @@ namespace {
 GraphicsState& state() { return services().graphics; }
 Surface& surface() { return services().screen.pixels; }
 
-// Rounds a mapped coordinate to the nearest pixel, halves to even (the default rounding mode).
-// Beyond 2^53 pixels, where every double is whole anyway, a coordinate is held at that bound so
-// that it stays an exact 64-bit integer; no window or turtle move of the program comes near it.
+// Rounds a mapped coordinate to the nearest pixel, halves to even. Beyond 2^50 pixels a
+// coordinate is held at that bound, so that it stays an exact 64-bit integer; no window or
+// turtle move of the program comes near it. NaN, which no caller produces, maps to 0.
 std::int64_t RoundToPixel(double v) {
-  constexpr double kFar = 9007199254740992.0;  // 2^53
-  if (std::isnan(v)) return 0;
-  return static_cast<std::int64_t>(std::nearbyint(std::clamp(v, -kFar, kFar)));
+  constexpr double kFar = 1125899906842624.0;  // 2^50
+  if (!(v > -kFar)) return v != v ? 0 : static_cast<std::int64_t>(-kFar);
+  if (!(v < kFar)) return static_cast<std::int64_t>(kFar);
+  return static_cast<std::int64_t>(RoundHalfEven(v));
 }
 
 bool InsideClip(std::int64_t x, std::int64_t y) {
@@ -197,8 +199,8 @@ void DrawLine(PixelPoint from, PixelPoint to, int colour) {
   float fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);
   if (!ClipSegment(fx1, fy1, fx2, fy2)) return;
   // The clipped points lie inside the clip rectangle, so they round to pixels inside it.
-  Rasterise(static_cast<int>(std::nearbyint(fx1)), static_cast<int>(std::nearbyint(fy1)),
-            static_cast<int>(std::nearbyint(fx2)), static_cast<int>(std::nearbyint(fy2)), ink);
+  Rasterise(static_cast<int>(RoundHalfEven(fx1)), static_cast<int>(RoundHalfEven(fy1)),
+            static_cast<int>(RoundHalfEven(fx2)), static_cast<int>(RoundHalfEven(fy2)), ink);
 }
 
 void SetViewport(int x1, int y1, int x2, int y2, int border) {

@@ -5,10 +5,7 @@
 
 namespace display {
 
-Services& services() {
-  static Services instance;
-  return instance;
-}
+Services the_services;
 
 int TextRows() { return services().screen.mode == Mode::kGraphics ? 30 : TextScreen::kRows; }
 

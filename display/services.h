@@ -50,7 +50,8 @@ struct Services {
 };
 
 // The one instance, alive for the whole run.
-Services& services();
+extern Services the_services;
+inline Services& services() { return the_services; }
 
 // Number of text rows of the current mode: 30 in graphics, 25 in text.
 int TextRows();

@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/errors.h"
+#include "display/rounding.h"
 #include "display/services.h"
 #include "tests/testing.h"
 
@@ -76,6 +77,13 @@ TEST_F(GraphicsTest, MappedHalvesRoundToEven) {
     EXPECT_EQ(Graphics().last, (PixelPoint{c.px, c.py}));
     EXPECT_EQ(Pixels().at(c.px, c.py), 2);
   }
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+  const std::pair<double, double> cases[] = {
+      {2.5, 2},           {3.5, 4},   {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {0.49999999999999994, 0},
+      {1e15 + 0.5, 1e15}, {-7.25, -7}};
+  for (auto [value, rounded] : cases) EXPECT_EQ(display::RoundHalfEven(value), rounded) << value;
 }
 
 TEST_F(GraphicsTest, ViewportBorderIsDrawnOnceOutsideTheViewport) {
