@@ -1,43 +1,106 @@
 // The command line: options, the choice of front-end, the run and the exit status.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/instrument.h"
+#include "cli/key_input.h"
 #include "cli/options.h"
+#include "cli/recorder.h"
 #include "display/errors.h"
 #include "display/frontends/headless.h"
 #include "display/png_file.h"
 #include "display/program.h"
 #include "display/render.h"
 #include "display/services.h"
+#include "display/text_dump.h"
 
 namespace {
 
+constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 void Complain(const std::string& text) { std::fprintf(stderr, "osciloscopio: %s\n", text.c_str()); }
 
-int Finish(const display::Outcome& outcome) {
-  if (outcome.ending == display::Ending::kFatalError) {
-    Complain("error " + std::to_string(outcome.error) + ": " + display::ErrorText(outcome.error));
-    return 1;
-  }
-  return 0;
+// What a front-end is started with.
+struct Start {
+  const cli::Options& options;
+  std::deque<std::string> keys;  // from --keys or --keys-file
+};
+
+// Makes a front-end, or returns nothing with `error` set when it cannot run here.
+using MakeFrontend = std::unique_ptr<display::Frontend> (*)(Start& start, std::string& error);
+
+std::unique_ptr<display::Frontend> MakeHeadless(Start& start, std::string&) {
+  return std::make_unique<display::HeadlessFrontend>(std::move(start.keys));
 }
 
-int RunHeadless(const cli::Options& options) {
-  display::HeadlessFrontend frontend;
-  const display::Outcome outcome = display::RunProgram(frontend, app::RunInstrument);
+struct FrontendEntry {
+  cli::FrontendChoice choice;
+  MakeFrontend make;
+};
+
+constexpr FrontendEntry kFrontends[] = {
+    {cli::FrontendChoice::kHeadless, MakeHeadless},
+};
+
+// The front-end when none is named: the first that can run here.
+cli::FrontendChoice DefaultFrontend() { return cli::FrontendChoice::kDefault; }
+
+const FrontendEntry* FindFrontend(cli::FrontendChoice choice) {
+  for (const FrontendEntry& entry : kFrontends) {
+    if (entry.choice == choice) return &entry;
+  }
+  return nullptr;
+}
+
+// Runs the instrument on the front-end, which is gone (window closed, terminal restored) when
+// this returns, so that what follows is written to the user's own terminal.
+display::Outcome Run(std::unique_ptr<display::Frontend> frontend, std::FILE* record) {
+  std::unique_ptr<cli::RecordingFrontend> recorder;
+  display::Frontend* runs = frontend.get();
+  if (record != nullptr) {
+    recorder = std::make_unique<cli::RecordingFrontend>(*frontend, record);
+    runs = recorder.get();
+  }
+  try {
+    return display::RunProgram(*runs, app::RunInstrument);
+  } catch (const std::bad_alloc&) {
+    return {display::Ending::kFatalError, display::kOutOfMemory};
+  }
+}
+
+// Reports how the run ended and gives the exit status.
+int Finish(const cli::Options& options, const display::Outcome& outcome) {
+  const display::Screen& screen = display::services().screen;
+  int status = 0;
   if (options.screenshot) {
     const std::string failure =
-        display::WritePng(*options.screenshot, display::RenderScreen(display::services().screen));
+        display::WritePng(*options.screenshot, display::RenderScreen(screen));
     if (!failure.empty()) {
       Complain(failure);
-      return 1;
+      status = kExitFailure;
     }
   }
-  return Finish(outcome);
+  // The closing notice stays on the screen after the program has ended: it goes to the standard
+  // output, whatever showed it.
+  if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText) {
+    const std::string text = display::TextScreenAsUtf8(screen.text, isatty(STDOUT_FILENO) == 1);
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  if (outcome.ending == display::Ending::kFatalError) {
+    Complain("error " + std::to_string(outcome.error) + ": " + display::ErrorText(outcome.error));
+    status = kExitFailure;
+  }
+  return status;
 }
 
 }  // namespace
@@ -59,11 +122,44 @@ int main(int argc, char** argv) {
     std::printf("osciloscopio %s\n", OSC_VERSION);
     return 0;
   }
-  if (options->screenshot && options->frontend != cli::FrontendChoice::kHeadless) {
+  std::optional<std::deque<std::string>> keys = cli::LoadKeys(*options, error);
+  if (!keys) {
+    Complain(error);
+    return kExitUsage;
+  }
+  const cli::FrontendChoice choice =
+      options->frontend == cli::FrontendChoice::kDefault ? DefaultFrontend() : options->frontend;
+  if (options->screenshot && choice != cli::FrontendChoice::kHeadless) {
     Complain("--screenshot solo vale con --headless");
     return kExitUsage;
   }
-  if (options->frontend == cli::FrontendChoice::kHeadless) return RunHeadless(*options);
-  Complain("no hay pantalla disponible: use --headless");
-  return 1;
+  const FrontendEntry* entry = FindFrontend(choice);
+  if (entry == nullptr) {
+    Complain("no hay pantalla disponible: use --headless");
+    return kExitFailure;
+  }
+  Start start{*options, std::move(*keys)};
+  std::unique_ptr<display::Frontend> frontend = entry->make(start, error);
+  if (!frontend) {
+    Complain(error);
+    return kExitFailure;
+  }
+  std::FILE* record = nullptr;
+  if (options->record) {
+    record = std::fopen(options->record->c_str(), "we");
+    if (record == nullptr) {
+      Complain("no se puede escribir " + *options->record + ": " + std::strerror(errno));
+      return kExitUsage;
+    }
+  }
+  const display::Outcome outcome = Run(std::move(frontend), record);
+  int status = Finish(*options, outcome);
+  if (record != nullptr) {
+    const bool failed = std::ferror(record) != 0;
+    if (std::fclose(record) != 0 || failed) {
+      Complain("no se pudo escribir " + *options->record);
+      status = kExitFailure;
+    }
+  }
+  return status;
 }

@@ -13,8 +13,21 @@ extern char** environ;
 
 namespace display {
 
-int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid) {
-  if (access(kShell, X_OK) != 0) return errno == ENOMEM ? kOutOfMemory : kFileNotFound;
+namespace {
+
+// The error number for a failure to start the interpreter.
+int StartFailure(int error) {
+  if (error == ENOENT || error == ENOTDIR) return kFileNotFound;
+  if (error == ENOMEM || error == EAGAIN) return kOutOfMemory;
+  return kIllegalFunctionCall;
+}
+
+}  // namespace
+
+int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid, const char* shell) {
+  // Checked first because some C libraries report a program that cannot be run only through the
+  // child's exit status, which the interpreter's own 127 for an unknown command would hide.
+  if (access(shell, X_OK) != 0) return StartFailure(errno);
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return kOutOfMemory;
   const int fds[3] = {stdio.input, stdio.output, stdio.error};
@@ -22,15 +35,16 @@ int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid) {
     if (fds[target] >= 0) posix_spawn_file_actions_adddup2(&actions, fds[target], target);
   }
   std::string line(command);
-  char shell[] = "sh";
+  char name[] = "sh";
   char dash_c[] = "-c";
-  char* argv[] = {shell, dash_c, line.data(), nullptr};
-  const int result = posix_spawn(&pid, kShell, &actions, nullptr, argv, environ);
+  char* with_command[] = {name, dash_c, line.data(), nullptr};
+  // An empty command line starts the interpreter on its own, for interactive use; it reads its
+  // commands from its standard input and ends at the end of it.
+  char* interactive[] = {name, nullptr};
+  const int result = posix_spawn(&pid, shell, &actions, nullptr,
+                                 command.empty() ? interactive : with_command, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (result == 0) return 0;
-  if (result == ENOENT) return kFileNotFound;
-  if (result == ENOMEM || result == EAGAIN) return kOutOfMemory;
-  return kIllegalFunctionCall;
+  return result == 0 ? 0 : StartFailure(result);
 }
 
 bool ChildEnded(pid_t pid) {

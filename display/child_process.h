@@ -16,10 +16,12 @@ struct ChildStdio {
   int error = -1;
 };
 
-// Starts `/bin/sh -c command`. Returns 0 with the child's pid, or the services' error number:
-// kFileNotFound when the interpreter's file is missing, kOutOfMemory when there is no memory to
-// start it, kIllegalFunctionCall for any other failure.
-int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid);
+// Starts `/bin/sh -c command`, or the interpreter on its own for an empty command. Returns 0 with
+// the child's pid, or the services' error number: kFileNotFound when the interpreter's file is
+// missing, kOutOfMemory when there is no memory to start it, kIllegalFunctionCall for any other
+// failure. `shell` names another interpreter file, for tests of these failures.
+int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid,
+               const char* shell = kShell);
 
 // True once the child has ended (and has been reaped); never blocks.
 bool ChildEnded(pid_t pid);

@@ -1,9 +1,24 @@
-// Placeholder until the command service is written.
 #include "display/display.h"
 #include "display/errors.h"
+#include "display/frontend.h"
+#include "display/services.h"
 
 namespace display {
 
-void RunCommand(std::string_view) { Fail(kIllegalFunctionCall); }
+namespace {
+
+// The longest command line the interpreter is handed; the rest is cut off.
+constexpr std::size_t kCommandLimit = 124;
+
+}  // namespace
+
+void RunCommand(std::string_view command) {
+  Services& s = services();
+  // Only a failure to start the interpreter stops the program. The command's own success is not
+  // examined: a command that cannot be found is reported by the interpreter, and the program goes
+  // on.
+  const int error = s.frontend->RunCommand(command.substr(0, kCommandLimit), s.screen);
+  if (error != 0) Fail(error);
+}
 
 }  // namespace display

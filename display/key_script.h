@@ -15,12 +15,14 @@ struct KeyScriptError {
 };
 
 // Turns a key script (UTF-8 characters typed as themselves, named keys in angle brackets such as
-// <Enter> or <F1>, <lt> for '<') into key strings. Returns nothing and sets `error` when the
-// script is bad.
+// <Enter> or <F1>, <lt> for '<') into key strings. Line ends type nothing, so that a script can
+// be laid out over several lines. Returns nothing and sets `error` when the script is bad.
 std::optional<std::deque<std::string>> ParseKeyScript(std::string_view script,
                                                       KeyScriptError& error);
 
-// The script form of one key string, so that typed keys can be recorded and replayed.
+// The script form of one key string, so that typed keys can be recorded and replayed: parsing it
+// gives the key string back. Empty for a key string the script cannot write (an extended key
+// without a name).
 std::string KeyScriptForm(std::string_view key);
 
 }  // namespace display

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "display/frontend.h"
+
+namespace cli {
+
+// Passes everything on to the front-end that runs and writes each key the program reads to a
+// file in key-script form, one line per Enter, so that --keys-file replays the session.
+class RecordingFrontend : public display::Frontend {
+ public:
+  RecordingFrontend(display::Frontend& inner, std::FILE* file) : inner_(inner), file_(file) {}
+
+  void Present(const display::Screen& screen) override { inner_.Present(screen); }
+  std::string ReadKey(const display::Screen& screen) override;
+  std::uint64_t Ticks() override { return inner_.Ticks(); }
+  void WaitForTick(std::uint64_t tick, const display::Screen& screen) override {
+    inner_.WaitForTick(tick, screen);
+  }
+  int RunCommand(std::string_view command, display::Screen& screen) override {
+    return inner_.RunCommand(command, screen);
+  }
+  void End(const display::Screen& screen) override { inner_.End(screen); }
+
+ private:
+  display::Frontend& inner_;
+  std::FILE* file_;
+};
+
+}  // namespace cli

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "display/display.h"
+#include "display/frontends/headless.h"
+#include "display/program.h"
+#include "display/services.h"
+#include "display/text_dump.h"
+
+namespace {
+
+void Put(display::TextScreen& text, int row, int column, std::string_view characters,
+         std::uint8_t attribute = 7) {
+  for (const char c : characters)
+    text.at(row, column++) = {static_cast<std::uint8_t>(c), attribute};
+}
+
+// Remembers what the front-end was shown when the program ended.
+class EndWatcher : public display::HeadlessFrontend {
+ public:
+  void End(const display::Screen& screen) override { ended_with = screen; }
+  std::optional<display::Screen> ended_with;
+};
+
+TEST(EndProgram, LeavesTheTextAndShowsTheCursor) {
+  EndWatcher frontend;
+  const display::Outcome outcome = display::RunProgram(frontend, [] {
+    display::SetTextMode();
+    Put(display::services().screen.text, 1, 2, "> Fin");
+    display::services().text.row = 17;
+    display::services().text.column = 1;
+    display::EndProgram();
+  });
+  EXPECT_EQ(outcome.ending, display::Ending::kEndProgram);
+  ASSERT_TRUE(frontend.ended_with.has_value());
+  const display::Screen& screen = *frontend.ended_with;
+  EXPECT_TRUE(screen.cursor_visible);
+  EXPECT_EQ(screen.cursor_row, 17);
+  EXPECT_EQ(screen.cursor_column, 1);
+  EXPECT_EQ(screen.text.at(1, 4), (display::TextCell{'F', 7}));
+  EXPECT_EQ(display::TextScreenAsUtf8(display::services().screen.text, false), " > Fin\n");
+}
+
+class TextDumpTest : public testing::Test {
+ protected:
+  void SetUp() override { text_.Fill({' ', 7}); }
+  display::TextScreen text_;
+};
+
+TEST_F(TextDumpTest, CodePage437AsUtf8WithBlankRowsKeptBetweenLines) {
+  Put(text_, 1, 2, "> Tensi\xA2n \xE6s \xDB");
+  Put(text_, 3, 1, std::string("\x01\x0D\x18\x7F\0x", 6));
+  // Code 0 is a blank like 32, and trailing blanks go.
+  Put(text_, 4, 1, std::string("a\0 \0", 4));
+  text_.at(4, 80) = {0, 7};
+  // Rows 5 to 25 are blank and are dropped.
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, false),
+            " > Tensi\u00f3n \u00b5s \u2588\n"
+            "\n"
+            "\u263a\u266a\u2191\u2302 x\n"
+            "a\n");
+}
+
+TEST_F(TextDumpTest, AnEmptyScreenIsNothing) {
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "");
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, true), "");
+}
+
+TEST_F(TextDumpTest, FullRowsAndTheBottomRow) {
+  Put(text_, 25, 1, std::string(80, '-'));
+  const std::string dump = display::TextScreenAsUtf8(text_, false);
+  EXPECT_EQ(dump, std::string(24, '\n') + std::string(80, '-') + "\n");
+}
+
+TEST_F(TextDumpTest, ColoursOnlyWhenAsked) {
+  Put(text_, 1, 1, "ab", 0x02);  // green
+  Put(text_, 1, 3, "c", 0x82);   // green, blinking: shown steady, no new sequence
+  Put(text_, 1, 4, "d", 0x0E);   // yellow, a bright colour
+  Put(text_, 2, 1, "e", 0x17);   // grey on blue
+  Put(text_, 2, 2, "  ", 0x10);  // blanks on blue show
+  Put(text_, 3, 1, "f", 0x41);   // blue on red
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, true),
+            "\x1b[0;32mabc\x1b[0;93md\x1b[0m\n"
+            "\x1b[0;37;44me\x1b[0;30;44m  \x1b[0m\n"
+            "\x1b[0;34;41mf\x1b[0m\n");
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n");
+}
+
+}  // namespace
