@@ -94,7 +94,8 @@ std::string HelpText() {
          "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda), Esc (salir).\n"
          "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
-         "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12> y <lt> para '<'.\n";
+         "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12> y <lt> para '<'. Los saltos de l\u00ednea del\n"
+         "guion no teclean nada, as\u00ed que un guion puede ocupar varias l\u00edneas.\n";
 }
 
 }  // namespace cli

@@ -1,0 +1,171 @@
+// The built program, run as a user runs it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/key_script.h"
+#include "display/png_file.h"
+#include "display/render.h"
+#include "tests/testing.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Finished {
+  int status = -1;  // exit status, -1 when the program did not exit
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public testing::Test {
+ protected:
+  // A file name of this test's own in the temporary folder (CTest runs tests side by side).
+  std::string TempFile(const std::string& name) {
+    return testing::TempDir() + "cli_test_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+  }
+
+  Finished Osciloscopio(std::vector<std::string> args) {
+    const std::string out = TempFile("stdout"), err = TempFile("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), OSC_BINARY);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Finished run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, OSC_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+      run.status = WEXITSTATUS(status);
+    }
+    run.out = ReadFile(out);
+    run.err = ReadFile(err);
+    return run;
+  }
+};
+
+TEST_F(CliTest, AScriptRunsUntilTheProgramWaitsForAKeyThatIsNotThere) {
+  const std::string png = TempFile("screen.png");
+  const Finished run = Osciloscopio({"--headless", "--keys", "xyz<Left>", "--screenshot", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  display::IndexedImage written;
+  ASSERT_EQ(display::ReadPng(png, written), "");
+  // The same session run here gives the same picture.
+  EXPECT_EQ(testing_support::RunSession({"x", "y", "z", "\0K"s}).ending,
+            display::Ending::kSessionEnded);
+  const display::IndexedImage expected = display::RenderScreen(display::services().screen);
+  EXPECT_EQ(written.width, 640);
+  EXPECT_EQ(written.height, 480);
+  EXPECT_TRUE(written.pixels == expected.pixels);
+}
+
+TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
+  const std::string png = TempFile("screen.png");
+  const std::string script = TempFile("script");
+  std::ofstream(script) << "F500<Enter>\nT2<Entre>\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--headless", "--keys", "<Nope>", "--screenshot", png},
+       "osciloscopio: --keys, byte 0: nombre de tecla desconocido: <Nope>"},
+      {{"--headless", "--keys", "F2<Enterr", "--screenshot", png},
+       "osciloscopio: --keys, byte 2: "},
+      {{"--headless", "--keys-file", script, "--screenshot", png},
+       "osciloscopio: " + script +
+           ", l\u00ednea 2, columna 3 (byte 14): nombre de tecla "
+           "desconocido: <Entre>"},
+      {{"--headless", "--keys-file", TempFile("missing"), "--screenshot", png},
+       "osciloscopio: no se puede leer el guion " + TempFile("missing") + ": "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Finished run = Osciloscopio(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(png), "") << "the program started";
+  }
+}
+
+TEST_F(CliTest, TheRefusalShowsTheScriptAroundTheFault) {
+  const Finished run = Osciloscopio({"--headless", "--keys", "F1.5<Enter>\u00d1<Nope>T"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("\n  F1.5<Enter>\u00d1<Nope>T\n"
+                         "              ^\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(CliTest, AKeyFileOverSeveralLines) {
+  const std::string script = TempFile("script");
+  std::ofstream(script) << "xy<Up>\r\n<Down>\n<F1>\n";
+  const Finished run = Osciloscopio({"--headless", "--keys-file", script});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTest, RecordedKeysReplayTheSession) {
+  const std::string script = "F1.5<Enter>x<lt>\u00b5\u00f1<Up><F12><Esc>";
+  const std::string record = TempFile("record");
+  const Finished run = Osciloscopio({"--headless", "--keys", script, "--record", record});
+  EXPECT_EQ(run.status, 0) << run.err;
+  display::KeyScriptError error;
+  const auto recorded = display::ParseKeyScript(ReadFile(record), error);
+  ASSERT_TRUE(recorded.has_value()) << error.message;
+  EXPECT_EQ(*recorded, *display::ParseKeyScript(script, error));
+  // One line per Enter.
+  EXPECT_EQ(ReadFile(record).substr(0, 12), "F1.5<Enter>\n");
+}
+
+TEST_F(CliTest, UsageErrorsHelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_part, err_part;
+    bool usage = false;  // the usage lines follow the complaint
+  } cases[] = {
+      {{"--bogus"}, 2, "", "opci\u00f3n desconocida: --bogus", true},
+      {{"--keys"}, 2, "", "--keys necesita un valor", true},
+      {{"--keys", "a", "--keys-file", "b"}, 2, "", "--keys y --keys-file", true},
+      {{"--headless", "--window"}, 2, "", "--headless, --window y --terminal", true},
+      {{"--record", "/no/such/folder/record", "--headless"}, 2, "", "/no/such/folder/record"},
+      {{"--help"}, 0, "--keys-file ARCHIVO", ""},
+      {{"--version"}, 0, "osciloscopio ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Finished run = Osciloscopio(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.out.find(c.out_part), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Uso: osciloscopio") != std::string::npos, c.usage);
+  }
+}
+
+}  // namespace
