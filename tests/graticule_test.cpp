@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "app/instrument.h"
 #include "app/state.h"
@@ -24,44 +23,29 @@ int GraticuleColour(int x, int y) {
   return grid || row_tick || column_tick ? 0 : 1;
 }
 
-bool InScreenArea(int x, int y) { return x >= 120 && x <= 520 && y >= 80 && y <= 400; }
-
-// Counts the pixels that differ from `expected(x, y)` on the whole screen and names the first.
-template <typename Expected>
-void ExpectScreen(Expected expected) {
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < display::Surface::kHeight; ++y) {
-    for (int x = 0; x < display::Surface::kWidth; ++x) {
-      const int want = expected(x, y);
-      if (Pixels().at(x, y) == want) continue;
-      if (differing++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") expected " +
-                std::to_string(want) + ", got " + std::to_string(Pixels().at(x, y));
-      }
-    }
-  }
-  EXPECT_EQ(differing, 0) << "first differing pixel " << first;
-}
-
 TEST(DrawGraticule, RepaintsExactlyTheScreenArea) {
   app::SetInitialState();
   display::SetGraphicsMode();
-  // A panel colour all around, the border, then a trace and text cells inside the area, up to its
-  // corners.
+  // A panel colour all around, the border, then a trace and two text cells (white on black) in
+  // the area, one in its top-left corner and one reaching its bottom-right corner.
   Pixels().Fill(3);
   app::SetScreenArea();
   display::SetPoint(0, 0, 0);
   for (float x = 0; x < 6.3f; x += 0.5f) display::LineTo(x, x / 6, 7);
-  for (int x = 120; x < 136; ++x) Pixels().at(x, 80) = 15;
-  for (int y = 384; y <= 400; ++y) Pixels().at(520, y) = 0;
-  const display::Surface before = Pixels();
+  for (int left : {120, 513}) {
+    const int top = left == 120 ? 80 : 385;
+    for (int y = top; y < top + 16; ++y) {
+      for (int x = left; x < left + 8; ++x) Pixels().at(x, y) = (x + y) % 2 == 0 ? 15 : 0;
+    }
+  }
+  display::Surface expected = Pixels();
+  for (int y = 80; y <= 400; ++y) {
+    for (int x = 120; x <= 520; ++x) expected.at(x, y) = GraticuleColour(x - 120, y - 80);
+  }
 
   app::DrawGraticule();
 
-  ExpectScreen([&](int x, int y) {
-    return InScreenArea(x, y) ? GraticuleColour(x - 120, y - 80) : before.at(x, y);
-  });
+  EXPECT_EQ(testing_support::ScreenDifference(expected), "");
   EXPECT_EQ(display::services().graphics.last, (display::PixelPoint{200, 320}));
   EXPECT_EQ(display::services().graphics.pen_colour, 0);
 }

@@ -19,28 +19,13 @@ namespace {
 
 using display::PixelPoint;
 using testing_support::Pixels;
+using testing_support::ScreenDifference;
 
 // A straight line of the turtle, viewport-relative, along an axis or a diagonal, both ends
 // included.
 struct Segment {
   int x1, y1, x2, y2;
 };
-
-// Counts the pixels where the screen differs from `expected` and names the first of them.
-void ExpectScreen(const display::Surface& expected) {
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < display::Surface::kHeight; ++y) {
-    for (int x = 0; x < display::Surface::kWidth; ++x) {
-      if (Pixels().at(x, y) == expected.at(x, y)) continue;
-      if (differing++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") expected " +
-                std::to_string(expected.at(x, y)) + ", got " + std::to_string(Pixels().at(x, y));
-      }
-    }
-  }
-  EXPECT_EQ(differing, 0) << "first differing pixel " << first;
-}
 
 // The graphics screen of the instrument: the screen area's viewport with its border and its
 // window with y growing upwards, the pen in the pen colour 15.
@@ -128,7 +113,7 @@ TEST_F(TurtleTest, DrawsTheCommands) {
     graphics().last = c.pen;
     const display::Surface expected = With(c.segments, c.colour);
     for (const std::string& call : c.calls) display::DrawTurtle(call);
-    ExpectScreen(expected);
+    EXPECT_EQ(ScreenDifference(expected), "");
     EXPECT_EQ(graphics().last, c.pen_after);
     EXPECT_EQ(graphics().pen_colour, c.colour);
   }
@@ -166,7 +151,7 @@ TEST_F(TurtleTest, SpellingsDrawLikeThePlainForm) {
     const display::GraphicsState plain = graphics();
     SetUp();
     display::DrawTurtle(c.spelled);
-    ExpectScreen(expected);
+    EXPECT_EQ(ScreenDifference(expected), "");
     EXPECT_EQ(graphics().last, plain.last);
     EXPECT_EQ(graphics().pen_colour, plain.pen_colour);
   }
@@ -202,7 +187,7 @@ TEST_F(TurtleTest, FailsWithIllegalFunctionCallKeepingWhatWasDrawn) {
     } catch (const display::FatalError& e) {
       EXPECT_EQ(e.code, display::kIllegalFunctionCall);
     }
-    ExpectScreen(expected);
+    EXPECT_EQ(ScreenDifference(expected), "");
     EXPECT_EQ(graphics().last, (PixelPoint{14, 10}));
     EXPECT_EQ(graphics().pen_colour, 5);
   }
