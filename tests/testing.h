@@ -21,6 +21,10 @@ std::vector<std::string> Picture(int x, int y, int width, int height, int ink);
 // Counts the pixels of a colour in a rectangle, both corners included.
 int CountColour(int x1, int y1, int x2, int y2, int colour);
 
+// How the whole screen differs from `expected`: empty when it does not, else the number of
+// differing pixels and the first of them.
+std::string ScreenDifference(const display::Surface& expected);
+
 // Runs the instrument headless with these key strings and returns how it ended.
 display::Outcome RunSession(std::deque<std::string> keys = {});
 

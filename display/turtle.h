@@ -1,0 +1,45 @@
+#pragma once
+
+// The turtle command reader on its own, apart from the surface, so that a string can be read
+// (and a reader driven by any input) without a display.
+
+#include <string_view>
+
+#include "display/services.h"
+
+namespace display {
+
+// One command of a turtle string, as read.
+struct TurtleCommand {
+  enum class Kind {
+    kEnd,     // the string is used up
+    kMove,    // the pen goes to `target`, drawing unless a "B" prefix stood in front
+    kColour,  // the pen colour becomes `colour`, 0..15
+    kBad,     // what stands here is no command of the language
+  };
+  Kind kind = Kind::kEnd;
+  // Where the pen stands after the command; only a move changes it.
+  PixelPoint target;
+  bool draw = false;
+  int colour = 0;
+};
+
+// Reads a turtle string one command at a time. It never reads beyond the string's end, and every
+// command it returns has used up at least one character, so a loop over Next ends on any input.
+// After kBad it stays at the start of the failing command and returns kBad again.
+class TurtleReader {
+ public:
+  explicit TurtleReader(std::string_view commands) : rest_(commands) {}
+
+  // Reads the next command. Moves count from `pen`; their targets are pen plus at most 32767 on
+  // each axis, or an absolute position of at most 32767.
+  TurtleCommand Next(PixelPoint pen);
+
+  // The part of the string not read yet.
+  std::string_view rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace display
