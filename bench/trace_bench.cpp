@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/graticule.h"
 #include "app/state.h"
 #include "app/trace.h"
 #include "display/services.h"
@@ -54,6 +55,15 @@ void Floor(benchmark::State& state, Setting setting) {
     benchmark::ClobberMemory();
   }
 }
+
+void DrawGraticule(benchmark::State& state) {
+  testing_support::RunSession();
+  for (auto _ : state) {
+    app::DrawGraticule();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(DrawGraticule);
 
 const Setting kFirstScreen{1000, 0.0001f, 1, 0.2f};
 const Setting kHugeAmplitude{1000, 0.0001f, 150, 0.005f};

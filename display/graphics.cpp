@@ -41,6 +41,16 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   const int dy = std::abs(y2 - y1);
   const int y_step = y2 > y1 ? 1 : -1;
   Surface& s = surface();
+  // Straight lines (the graticule, boxes, the panel) set the same pixels as the general loop,
+  // without its error term.
+  if (dy == 0) {
+    std::fill(s.row(y1) + x1, s.row(y1) + x2 + 1, colour);
+    return;
+  }
+  if (dx == 0) {
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) s.at(x1, y) = colour;
+    return;
+  }
   int x = x1;
   int y = y1;
   if (dx >= dy) {
