@@ -1,5 +1,6 @@
 #include "display/number_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -66,15 +67,17 @@ float ReadNumber(std::string_view line) {
     // Out of range: beyond the largest float or below half the smallest subnormal. Which one it
     // is follows from the power of ten of the leading non-zero digit (the number is not zero, or
     // it would not be out of range).
-    const std::string_view mantissa = number.substr(0, number.find('e'));
+    const std::string_view mantissa = std::string_view(number).substr(0, number.find('e'));
     const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     const std::size_t leading = mantissa.find_first_not_of("0.");
     std::int64_t power = leading < point ? static_cast<std::int64_t>(point - leading - 1)
                                          : -static_cast<std::int64_t>(leading - point);
-    // Any exponent past 10^9 is out of range whatever the mantissa; saturating keeps the sum safe.
+    // Saturating at 10^9 keeps the sum safe, and its sign right for any mantissa shorter than
+    // 10^9 digits.
     std::int64_t exponent = 0;
-    for (char c : exponent_digits)
+    for (char c : exponent_digits) {
       exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    }
     power += exponent_sign == "-" ? -exponent : exponent;
     magnitude = power > 0 ? std::numeric_limits<float>::infinity() : 0.0f;
   }
