@@ -38,7 +38,10 @@ inline std::string CellText(int row, int column, int count) {
   std::string text;
   for (int c = column; c < column + count; ++c) {
     if (screen.mode == display::Mode::kText) {
-      text += static_cast<char>(screen.text.at(row, c).character);
+      // The text screen has fewer rows than the graphics grid.
+      text += row <= display::TextScreen::kRows
+                  ? static_cast<char>(screen.text.at(row, c).character)
+                  : '?';
       continue;
     }
     int ink = 0;
