@@ -18,6 +18,7 @@ void SetGraphicsMode() {
   s.graphics = GraphicsState{};
   s.text = TextState{};
   s.text.colour = 15;
+  s.screen.cursor_row = s.screen.cursor_column = 1;
 }
 
 void SetTextMode() {
@@ -27,6 +28,7 @@ void SetTextMode() {
   s.graphics = GraphicsState{};
   s.text = TextState{};
   s.text.colour = 7;
+  s.screen.cursor_row = s.screen.cursor_column = 1;
 }
 
 }  // namespace display
