@@ -26,11 +26,15 @@ constexpr NoticeLine kNotice[] = {
     {1, kGreen, "> Programa Simulador de Osciloscopio"},
     {3, kGreen, "> NOTA MUY IMPORTANTE:"},
     {4, kGreen, "> Este programa es de libre distribuci\xA2n: puede copiarlo y repartirlo"},
-    {5, kGreen, "> entre sus amigos, alumnos y compa\xA4" "eros tantas veces como quiera, pero"},
+    {5, kGreen,
+     "> entre sus amigos, alumnos y compa\xA4"
+     "eros tantas veces como quiera, pero"},
     {6, kGreen, "> siempre completo, con todos sus ficheros y sin variar ninguno de ellos."},
     {7, kGreen, "> No se permite venderlo ni cobrar por \x82l: quien lo reciba podr\xA0, a su"},
     {8, kGreen, "> vez copiarlo y repartirlo libremente en las mismas condiciones."},
-    {10, kGreen, "> Env\xA1" "e sus preguntas y sugerencias a esta direcci\xA2n:"},
+    {10, kGreen,
+     "> Env\xA1"
+     "e sus preguntas y sugerencias a esta direcci\xA2n:"},
     {12, kLightGrey, "> Departamento de Ciencias"},
     {13, kGreen, "> Apartado 00"},
     {14, kGreen, "> 00000 Lugar"},
@@ -49,8 +53,7 @@ void EndStep() {
 
 }  // namespace
 
-void TypeLine(std::int16_t column, std::int16_t row, const std::string& text,
-              std::int16_t colour) {
+void TypeLine(std::int16_t column, std::int16_t row, const std::string& text, std::int16_t colour) {
   display::SetTextColour(colour);
   display::SetCursor(row, column);
   const int length = static_cast<int>(text.size());

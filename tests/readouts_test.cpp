@@ -1,0 +1,85 @@
+#include "app/readouts.h"
+
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "display/display.h"
+#include "tests/cells.h"
+
+namespace {
+
+using testing_support::CellsShow;
+
+class Readouts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display::SetGraphicsMode();
+    display::SetTextColour(7);
+    app::SetInitialState();
+  }
+  static void ExpectCursorAtRow13() {
+    EXPECT_EQ(display::services().text.row, 13);
+    EXPECT_EQ(display::services().text.column, 1);
+  }
+};
+
+// The values are those the state holds after the decimal shown was typed.
+TEST_F(Readouts, FrequencyInHertzBelow1000AndKilohertzFrom1000) {
+  struct Case {
+    float frequency;
+    const char* readout;
+  } cases[] = {
+      {1, "     1 Hz"},     {999, "   999 Hz"},   {999.4f, "   999 Hz"}, {999.5f, "  1000 Hz"},
+      {1000, "  1.0 KHz"},  {1050, "  1.0 KHz"},  {1051, "  1.1 KHz"},   {1250, "  1.3 KHz"},
+      {12345, " 12.3 KHz"}, {99999, "100.0 KHz"}, {200000, "200.0 KHz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frequency);
+    app::FrequencyHz = c.frequency;
+    app::ShowFrequency();
+    EXPECT_TRUE(CellsShow(12, 71, c.readout));
+    EXPECT_TRUE(CellsShow(12, 80, " ", 0));
+    ExpectCursorAtRow13();
+  }
+}
+
+TEST_F(Readouts, AmplitudeInVoltsFrom1AndMillivoltsBelow1) {
+  struct Case {
+    float amplitude;
+    const char* readout;
+  } cases[] = {
+      {150, " 150 Vpp"},     {2.5f, "   3 Vpp"},    {1, "   1 Vpp"},
+      {0.999f, "999 mVpp"},  {0.5f, "500 mVpp"},    {0.005f, "  5 mVpp"},
+      {0.0005f, "  1 mVpp"}, {0.0004f, "  0 mVpp"}, {0.9995f, "%1000 mVpp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amplitude);
+    display::SetGraphicsMode();
+    display::SetTextColour(7);
+    app::AmplitudeVpp = c.amplitude;
+    app::ShowAmplitude();
+    EXPECT_TRUE(CellsShow(12, 1, " ", 0));
+    EXPECT_TRUE(CellsShow(12, 2, c.readout));
+    // Nothing is printed beyond the readout, not even a blank.
+    EXPECT_TRUE(CellsShow(12, 2 + static_cast<int>(std::string_view(c.readout).size()), " ", 0));
+    ExpectCursorAtRow13();
+  }
+}
+
+TEST_F(Readouts, PrintInTheTextColourInForce) {
+  display::SetTextColour(4);
+  app::ShowFrequency();
+  app::ShowAmplitude();
+  EXPECT_TRUE(CellsShow(12, 71, "  1.0 KHz", 4));
+  EXPECT_TRUE(CellsShow(12, 2, "   1 Vpp", 4));
+}
+
+TEST_F(Readouts, ANormalWidthLeavesTheOverflowsPp) {
+  app::AmplitudeVpp = 0.9995f;
+  app::ShowAmplitude();
+  app::AmplitudeVpp = 3;
+  app::ShowAmplitude();
+  EXPECT_TRUE(CellsShow(12, 2, "   3 Vpppp"));
+}
+
+}  // namespace
