@@ -31,7 +31,7 @@ constexpr NoticeLine kNotice[] = {
      "eros tantas veces como quiera, pero"},
     {6, kGreen, "> siempre completo, con todos sus ficheros y sin variar ninguno de ellos."},
     {7, kGreen, "> No se permite venderlo ni cobrar por \x82l: quien lo reciba podr\xA0, a su"},
-    {8, kGreen, "> vez copiarlo y repartirlo libremente en las mismas condiciones."},
+    {8, kGreen, "> vez, copiarlo y repartirlo en las mismas condiciones que usted."},
     {10, kGreen,
      "> Env\xA1"
      "e sus preguntas y sugerencias a esta direcci\xA2n:"},

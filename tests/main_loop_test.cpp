@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ using testing_support::CellsShow;
 using testing_support::Pixels;
 using testing_support::ProbeFrontend;
 using testing_support::RunSession;
+using testing_support::ScreenDifference;
 
 const std::string kRight = "\0M"s, kLeft = "\0K"s, kUp = "\0H"s, kDown = "\0P"s, kF1 = "\0;"s,
                   kF2 = "\0<"s, kHome = "\0G"s, kEnter = "\r";
@@ -45,23 +49,26 @@ display::Surface ScreenAfter(std::deque<std::string> keys) {
   return Pixels();
 }
 
+// Each arrow prints the label of its own table; the other label stays as the panel printed it.
 TEST(ArrowKeys, StepTheTablesAndPrintTheirLabels) {
   struct Case {
     const char* name;
     std::deque<std::string> keys;
     float time_idx, volt_idx;
-    const char* time_label;
-    const char* volt_label;
+    int column;
+    const char* label;
   } cases[] = {
-      {"right x6", Repeat(kRight, 6), 17, 6, "200 ns", "200 mV"},
-      {"right x7", Repeat(kRight, 7), 17, 6, "200 ns", "200 mV"},
-      {"right x5", Repeat(kRight, 5), 16, 6, "500 ns", "200 mV"},
-      {"right x5, left", Join({Repeat(kRight, 5), {kLeft}}), 15, 6, "  5 \xE6s", "200 mV"},
-      {"left x12", Repeat(kLeft, 12), 0, 6, "500 ms", "200 mV"},
-      {"up x5", Repeat(kUp, 5), 11, 11, "100 \xE6s", "  5 mV"},
-      {"up x6", Repeat(kUp, 6), 11, 11, "100 \xE6s", "  5 mV"},
-      {"down x6", Repeat(kDown, 6), 11, 0, "100 \xE6s", "  20 V"},
-      {"down x7", Repeat(kDown, 7), 11, 0, "100 \xE6s", "  20 V"},
+      {"right x6", Repeat(kRight, 6), 17, 6, 74, "200 ns"},
+      {"right x7", Repeat(kRight, 7), 17, 6, 74, "200 ns"},
+      {"right x5", Repeat(kRight, 5), 16, 6, 74, "500 ns"},
+      {"right x5, left", Join({Repeat(kRight, 5), {kLeft}}), 15, 6, 74, "  5 \xE6s"},
+      {"left", {kLeft}, 10, 6, 74, "200 \xE6s"},
+      {"left x12", Repeat(kLeft, 12), 0, 6, 74, "500 ms"},
+      {"up x5", Repeat(kUp, 5), 11, 11, 2, "  5 mV"},
+      {"up x6", Repeat(kUp, 6), 11, 11, 2, "  5 mV"},
+      {"down", {kDown}, 11, 5, 2, "500 mV"},
+      {"down x6", Repeat(kDown, 6), 11, 0, 2, "  20 V"},
+      {"down x7", Repeat(kDown, 7), 11, 0, 2, "  20 V"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,14 +77,16 @@ TEST(ArrowKeys, StepTheTablesAndPrintTheirLabels) {
     EXPECT_EQ(app::VoltIdx, c.volt_idx);
     EXPECT_EQ(app::SecondsPerDiv, app::TimeValue[app::TableIndex(c.time_idx)]);
     EXPECT_EQ(app::VoltsPerDiv, app::VoltValue[app::TableIndex(c.volt_idx)]);
-    EXPECT_TRUE(CellsShow(6, 74, c.time_label));
-    EXPECT_TRUE(CellsShow(6, 2, c.volt_label));
+    EXPECT_TRUE(CellsShow(6, c.column, c.label));
   }
 }
 
 TEST(ArrowKeys, AtTheEndOfItsTableAnArrowLeavesTheScreenAsItWas) {
-  EXPECT_EQ(ScreenAfter(Repeat(kRight, 7)), ScreenAfter(Repeat(kRight, 6)));
-  EXPECT_EQ(ScreenAfter(Repeat(kDown, 7)), ScreenAfter(Repeat(kDown, 6)));
+  for (const std::string& key : {kRight, kLeft, kUp, kDown}) {
+    const display::Surface at_the_end = ScreenAfter(Repeat(key, 12));
+    RunSession(Repeat(key, 13));
+    EXPECT_EQ(ScreenDifference(at_the_end), "");
+  }
 }
 
 TEST(ArrowKeys, FromFiveMicrosecondsTheTimeBaseJumpsTenfold) {
@@ -99,22 +108,21 @@ TEST(Entries, AreAcceptedOnlyWithinTheirRanges) {
   struct Case {
     std::deque<std::string> keys;
     float typed, frequency, amplitude;
-    const char* frequency_readout;
-    const char* amplitude_readout;
+    const char* readout;  // printed again whether or not the entry was accepted
   } cases[] = {
-      {Entry('F', "1"), 1, 1, 1, "     1 Hz", "   1 Vpp"},
-      {Entry('F', "200000"), 200000, 200000, 1, "200.0 KHz", "   1 Vpp"},
-      {Entry('F', "0.5"), 0.5f, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('F', "200001"), 200001, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('F', "-5"), -5, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('F', ""), 0, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('f', "2500"), 2500, 2500, 1, "  2.5 KHz", "   1 Vpp"},
-      {Entry('T', "150"), 150, 1000, 150, "  1.0 KHz", " 150 Vpp"},
-      {Entry('T', "0.001"), 0.001f, 1000, 0.001f, "  1.0 KHz", "  1 mVpp"},
-      {Entry('T', "0"), 0, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('T', "150.5"), 150.5f, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('T', "-1"), -1, 1000, 1, "  1.0 KHz", "   1 Vpp"},
-      {Entry('t', "3"), 3, 1000, 3, "  1.0 KHz", "   3 Vpp"},
+      {Entry('F', "1"), 1, 1, 1, "     1 Hz"},
+      {Entry('F', "200000"), 200000, 200000, 1, "200.0 KHz"},
+      {Entry('F', "0.5"), 0.5f, 1000, 1, "  1.0 KHz"},
+      {Entry('F', "200001"), 200001, 1000, 1, "  1.0 KHz"},
+      {Entry('F', "-5"), -5, 1000, 1, "  1.0 KHz"},
+      {Entry('F', ""), 0, 1000, 1, "  1.0 KHz"},
+      {Entry('f', "2500"), 2500, 2500, 1, "  2.5 KHz"},
+      {Entry('T', "150"), 150, 1000, 150, " 150 Vpp"},
+      {Entry('T', "0.001"), 0.001f, 1000, 0.001f, "  1 mVpp"},
+      {Entry('T', "0"), 0, 1000, 1, "   1 Vpp"},
+      {Entry('T', "150.5"), 150.5f, 1000, 1, "   1 Vpp"},
+      {Entry('T', "-1"), -1, 1000, 1, "   1 Vpp"},
+      {Entry('t', "3"), 3, 1000, 3, "   3 Vpp"},
   };
   for (Case& c : cases) {
     std::string typed;
@@ -127,8 +135,7 @@ TEST(Entries, AreAcceptedOnlyWithinTheirRanges) {
     EXPECT_EQ(app::AmplitudeVpp, c.amplitude);
     // The periods are computed anew only for an accepted frequency.
     EXPECT_EQ(app::Cycles == 0.99999994f, app::FrequencyHz == 1000);
-    EXPECT_TRUE(CellsShow(12, 71, c.frequency_readout));
-    EXPECT_TRUE(CellsShow(12, 2, c.amplitude_readout));
+    EXPECT_TRUE(CellsShow(12, frequency ? 71 : 2, c.readout));
   }
 }
 
@@ -137,6 +144,11 @@ TEST(Entries, BeyondSinglePrecisionAreDropped) {
   RunSession(Join({Entry('F', "1e39"), Entry('T', "1e39"), Entry('T', "-1e39")}));
   EXPECT_EQ(app::FrequencyHz, 1000);
   EXPECT_EQ(app::AmplitudeVpp, 1);
+}
+
+TEST(Entries, TheOverflowingMillivoltsLeaveTheirPpUntilThePanelIsDrawnAgain) {
+  RunSession(Join({Entry('T', "0.9995"), Entry('T', "0.5")}));
+  EXPECT_TRUE(CellsShow(12, 2, "500 mVpppp"));
 }
 
 TEST(Entries, PromptInsideTheScreenAreaAndTheRedrawPaintsOverIt) {
@@ -156,9 +168,62 @@ TEST(Entries, PromptInsideTheScreenAreaAndTheRedrawPaintsOverIt) {
     EXPECT_EQ(display::RunProgram(frontend, app::RunInstrument).ending,
               display::Ending::kSessionEnded);
     // The entry was out of range: the same readout and the same trace, and no prompt left.
-    EXPECT_EQ(Pixels(), ScreenAfter({}));
+    const display::Surface after_entry = Pixels();
+    RunSession();
+    EXPECT_EQ(ScreenDifference(after_entry), "");
   }
 }
+
+// F1 looks for AYUDA through PATH, which points at a folder of the test's own: with a stand-in
+// help program in it, or empty.
+class HelpFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // CTest runs the tests of this file side by side, so each has a folder of its own.
+    folder_ = ::testing::TempDir() + "main_loop_test_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directory(folder_);
+    if (const char* path = std::getenv("PATH")) saved_path_ = path;
+    setenv("PATH", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", saved_path_.c_str(), 1);
+    std::filesystem::remove_all(folder_);
+  }
+  // A help program that leaves a file behind and says so.
+  void PutStandIn() {
+    const std::string program = folder_ + "/AYUDA";
+    std::ofstream(program) << "#!/bin/sh\necho ayuda de prueba\n: > \"${0%/*}/ran\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+  bool StandInRan() const { return std::filesystem::exists(folder_ + "/ran"); }
+
+  // Settings that change both labels and the frequency, then the overflowing millivolts, whose
+  // "pp" stays in columns 10 and 11 after a readout of normal width.
+  const std::deque<std::string> settings_ =
+      Join({Repeat(kRight, 2), Repeat(kUp, 3), Entry('F', "2500")});
+  const std::deque<std::string> overflow_ = Join({Entry('T', "0.9995"), Entry('T', "0.5")});
+
+  // The screen after F1: the command line, the mode it ran in and what the shell said.
+  std::string RunHelp(ProbeFrontend& frontend) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(display::RunProgram(frontend, app::RunInstrument).ending,
+              display::Ending::kSessionEnded);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(frontend.commands.size(), 1u);
+    if (!frontend.commands.empty()) {
+      EXPECT_EQ(frontend.commands[0].line, "AYUDA");
+      EXPECT_EQ(frontend.commands[0].mode, display::Mode::kText);
+    }
+    return said;
+  }
+
+  std::string folder_, saved_path_;
+};
+
+class HelpKey : public HelpFolder {};
+class Commands : public HelpFolder {};
 
 // Before the last command a mark is left in the screen area and in each of the four fields the
 // commands print, so a test can see which of them the command paints over.
@@ -167,7 +232,7 @@ constexpr int kMarkX[kFields] = {300, 585, 9, 561, 9};
 constexpr int kMarkY[kFields] = {200, 81, 81, 177, 177};
 constexpr int kMarkColour = 14;  // yellow: nothing of the instrument's is
 
-TEST(Commands, PaintOverWhatTheyChangeAndNothingElse) {
+TEST_F(Commands, PaintOverWhatTheyChangeAndNothingElse) {
   struct Case {
     const char* name;
     std::deque<std::string> before, command;
@@ -189,6 +254,8 @@ TEST(Commands, PaintOverWhatTheyChangeAndNothingElse) {
       {"an unused letter", {}, {"x"}, {}},
       {"Enter", {}, {kEnter}, {}},
   };
+  // F1 finds no help program here; the shell's complaint is not for the log.
+  ::testing::internal::CaptureStderr();
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::deque<std::string> keys = Join({c.before, c.command});
@@ -205,29 +272,32 @@ TEST(Commands, PaintOverWhatTheyChangeAndNothingElse) {
       EXPECT_EQ(Pixels().at(kMarkX[f], kMarkY[f]) == kMarkColour, !painted);
       if (!painted) expected.at(kMarkX[f], kMarkY[f]) = kMarkColour;
     }
-    EXPECT_EQ(Pixels(), expected);
+    EXPECT_EQ(ScreenDifference(expected), "");
   }
+  ::testing::internal::GetCapturedStderr();
 }
 
-TEST(HelpKey, RunsAyudaOnTheTextScreenThenRebuildsTheWholeScreen) {
-  // The overflowing millivolts leave "pp" in columns 10 and 11; the panel drawn after the help
-  // program removes it, so the screen is that of the same settings reached without the overflow.
-  const std::deque<std::string> settings =
-      Join({Repeat(kRight, 2), Repeat(kUp, 3), Entry('F', "2500")});
-  ProbeFrontend frontend(Join({settings, Entry('T', "0.9995"), Entry('T', "0.5"), {kF1}}));
-  EXPECT_EQ(display::RunProgram(frontend, app::RunInstrument).ending,
-            display::Ending::kSessionEnded);
-  ASSERT_EQ(frontend.commands.size(), 1u);
-  EXPECT_EQ(frontend.commands[0].line, "AYUDA");
-  EXPECT_EQ(frontend.commands[0].mode, display::Mode::kText);
+// The panel drawn after the help program prints the initial settings; the labels and readouts
+// printed over it make the screen that of the same settings reached without the overflow.
+TEST_F(HelpKey, RunsTheHelpProgramThenRebuildsTheWholeScreen) {
+  PutStandIn();
+  ProbeFrontend frontend(Join({settings_, overflow_, {kF1}}));
+  EXPECT_EQ(RunHelp(frontend), "ayuda de prueba\n");
+  EXPECT_TRUE(StandInRan());
   EXPECT_EQ(display::services().screen.mode, display::Mode::kGraphics);
   const display::Surface after_help = Pixels();
-  EXPECT_EQ(after_help, ScreenAfter(Join({settings, Entry('T', "0.5")})));
+  ScreenAfter(Join({settings_, Entry('T', "0.5")}));
+  EXPECT_EQ(ScreenDifference(after_help), "");
 }
 
-TEST(HelpKey, TheOverflowLeftoverStaysUntilThen) {
-  RunSession(Join({Entry('T', "0.9995"), Entry('T', "0.5")}));
-  EXPECT_TRUE(CellsShow(12, 2, "500 mVpppp"));
+TEST_F(HelpKey, WithoutAHelpProgramTheShellComplainsAndTheScreenIsRebuiltAllTheSame) {
+  ProbeFrontend frontend(Join({settings_, overflow_, {kF1}}));
+  const std::string said = RunHelp(frontend);
+  EXPECT_NE(said.find("AYUDA"), std::string::npos) << said;
+  EXPECT_FALSE(StandInRan());
+  const display::Surface after_help = Pixels();
+  ScreenAfter(Join({settings_, Entry('T', "0.5")}));
+  EXPECT_EQ(ScreenDifference(after_help), "");
 }
 
 }  // namespace
