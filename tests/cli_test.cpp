@@ -124,7 +124,9 @@ TEST_F(CliTest, TheRefusalShowsTheScriptAroundTheFault) {
 
 TEST_F(CliTest, AKeyFileOverSeveralLines) {
   const std::string script = TempFile("script");
-  std::ofstream(script) << "xy<Up>\r\n<Down>\n<F1>\n";
+  // <F1> would run the help program, and the shell complain on the standard error when there is
+  // none; <F2> has no command.
+  std::ofstream(script) << "xy<Up>\r\n<Down>\n<F2>\n";
   const Finished run = Osciloscopio({"--headless", "--keys-file", script});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
