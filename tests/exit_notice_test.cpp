@@ -12,6 +12,7 @@
 #include "display/services.h"
 #include "display/text_dump.h"
 #include "tests/probe_frontend.h"
+#include "tests/text_cells.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ TEST_F(ClosingNotice, EndsTheProgramOnTheTextScreen) {
   EXPECT_EQ(screen_->mode, display::Mode::kText);
   EXPECT_EQ(final_row_, 17);
   EXPECT_EQ(final_column_, 1);
+  // The cursor shows again where the text cursor stands.
+  EXPECT_TRUE(screen_->cursor_visible);
+  EXPECT_EQ(screen_->cursor_row, 17);
+  EXPECT_EQ(screen_->cursor_column, 1);
 }
 
 TEST_F(ClosingNotice, FirstAndThirdRowsWordForWord) {
@@ -187,8 +192,7 @@ TEST(TypeLine, PrintsEachCharacterAtColumnPlusIWithTheBlockAhead) {
       EXPECT_EQ(display::services().screen.text.at(5, col).attribute, typed ? c.colour : 7) << col;
     }
     EXPECT_EQ(display::services().text.colour & 15, c.colour);
-    EXPECT_EQ(display::services().text.row, 6);
-    EXPECT_EQ(display::services().text.column, 1);
+    EXPECT_EQ(testing_support::Cursor(), std::make_pair(6, 1));
   }
 }
 

@@ -4,11 +4,12 @@
 
 #include "app/state.h"
 #include "display/display.h"
-#include "tests/cells.h"
+#include "tests/text_cells.h"
 
 namespace {
 
 using testing_support::CellsShow;
+using testing_support::Cursor;
 
 class Readouts : public ::testing::Test {
  protected:
@@ -16,10 +17,6 @@ class Readouts : public ::testing::Test {
     display::SetGraphicsMode();
     display::SetTextColour(7);
     app::SetInitialState();
-  }
-  static void ExpectCursorAtRow13() {
-    EXPECT_EQ(display::services().text.row, 13);
-    EXPECT_EQ(display::services().text.column, 1);
   }
 };
 
@@ -39,7 +36,7 @@ TEST_F(Readouts, FrequencyInHertzBelow1000AndKilohertzFrom1000) {
     app::ShowFrequency();
     EXPECT_TRUE(CellsShow(12, 71, c.readout));
     EXPECT_TRUE(CellsShow(12, 80, " ", 0));
-    ExpectCursorAtRow13();
+    EXPECT_EQ(Cursor(), std::make_pair(13, 1));
   }
 }
 
@@ -62,7 +59,7 @@ TEST_F(Readouts, AmplitudeInVoltsFrom1AndMillivoltsBelow1) {
     EXPECT_TRUE(CellsShow(12, 2, c.readout));
     // Nothing is printed beyond the readout, not even a blank.
     EXPECT_TRUE(CellsShow(12, 2 + static_cast<int>(std::string_view(c.readout).size()), " ", 0));
-    ExpectCursorAtRow13();
+    EXPECT_EQ(Cursor(), std::make_pair(13, 1));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "display/errors.h"
 #include "display/font.h"
@@ -63,6 +64,20 @@ inline std::string CellText(int row, int column, int count) {
     text += shown;
   }
   return text;
+}
+
+// Whether the graphics cells from (row, column) on show `text` exactly in `ink`, and if not, what
+// they show instead.
+inline ::testing::AssertionResult CellsShow(int row, int column, std::string_view text,
+                                            int ink = 7) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!CellShows(row, column + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), ink)) {
+      return ::testing::AssertionFailure() << "row " << row << ", column " << column << " shows \""
+                                           << CellText(row, column, static_cast<int>(text.size()))
+                                           << "\" instead of \"" << text << "\" in colour " << ink;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // The text cursor as (row, column).
