@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "display/display.h"
 #include "display/font.h"
 #include "display/services.h"
+#include "display/utf8.h"
 #include "tests/colour_picture.h"
 #include "tests/testing.h"
 
@@ -62,14 +64,11 @@ constexpr KeyBox kKeyBoxes[] = {{4, 141, 15},   {540, 141, 15}, {541, 13, 46}, {
 std::string ToCp437(std::string_view utf8) {
   std::string bytes;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code_point = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) code_point = code_point << 6 | (utf8[i + k] & 0x3F);
-    i += length;
-    const auto byte = display::UnicodeToCp437(code_point);
-    EXPECT_TRUE(byte.has_value()) << "U+" << std::hex << static_cast<int>(code_point);
+    const display::Utf8Character c = display::DecodeUtf8(utf8, i);
+    const auto byte = display::UnicodeToCp437(c.code_point);
+    EXPECT_TRUE(c.length > 0 && byte.has_value()) << "byte " << i << " of " << utf8;
     bytes += static_cast<char>(byte.value_or('?'));
+    i += std::max<std::size_t>(c.length, 1);
   }
   return bytes;
 }
@@ -207,7 +206,7 @@ TEST_F(FrontPanelTest, DrawingItAgainOverAnotherPictureGivesTheSamePanel) {
   display::FillBox(-1, -2, 9, 2, 5);
   display::SetTextMode();
   app::DrawFrontPanel();
-  EXPECT_TRUE(Pixels() == first);
+  EXPECT_EQ(testing_support::ScreenDifference(first), "");
 }
 
 TEST(PutLabel, IgnoresItsBackground) {
@@ -216,7 +215,7 @@ TEST(PutLabel, IgnoresItsBackground) {
   const display::Surface with_0 = Pixels();
   display::SetGraphicsMode();
   app::PutLabel(3, 5, "Vpp", 2, 6);
-  EXPECT_TRUE(Pixels() == with_0);
+  EXPECT_EQ(testing_support::ScreenDifference(with_0), "");
   EXPECT_EQ(display::services().text.column, 6);
 }
 
