@@ -47,6 +47,21 @@ std::set<std::pair<int, int>> EnlargedTitle() {
   return ink;
 }
 
+// The smallest rectangle holding every black pixel of the rectangle (x1, y1)-(x2, y2).
+struct Bounds {
+  int x1 = 640, y1 = 480, x2 = -1, y2 = -1;
+};
+Bounds BlackBounds(int x1, int y1, int x2, int y2) {
+  Bounds b;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (Pixels().at(x, y) != 0) continue;
+      b = {std::min(b.x1, x), std::min(b.y1, y), std::max(b.x2, x), std::max(b.y2, y)};
+    }
+  }
+  return b;
+}
+
 // The banner and logo as the panel draws them: on the cyan screen inside the bezel.
 class BannerTest : public ::testing::Test {
  protected:
@@ -56,23 +71,17 @@ class BannerTest : public ::testing::Test {
 TEST_F(BannerTest, EveryLitPixelOfTheTitleBecomesASquareAtTwiceItsPlace) {
   const auto ink = EnlargedTitle();
   // Inside the inner frame: black exactly on the squares, cyan everywhere else.
-  int wrong = 0, min_x = 640, max_x = 0, min_y = 480, max_y = 0;
+  int wrong = 0;
   for (int y = 13; y <= 50; ++y) {
-    for (int x = 111; x <= 529; ++x) {
-      const bool black = Pixels().at(x, y) == 0;
-      wrong += Pixels().at(x, y) != (ink.contains({x, y}) ? 0 : 3);
-      if (black) {
-        min_x = std::min(min_x, x), max_x = std::max(max_x, x);
-        min_y = std::min(min_y, y), max_y = std::max(max_y, y);
-      }
-    }
+    for (int x = 111; x <= 529; ++x) wrong += Pixels().at(x, y) != (ink.contains({x, y}) ? 0 : 3);
   }
   EXPECT_EQ(wrong, 0);
   // Wholly inside the inner frame, within x 122..520 and y 18..50.
-  EXPECT_GE(min_x, 122);
-  EXPECT_LE(max_x, 520);
-  EXPECT_GE(min_y, 18);
-  EXPECT_LE(max_y, 50);
+  const Bounds title = BlackBounds(111, 13, 529, 50);
+  EXPECT_GE(title.x1, 122);
+  EXPECT_LE(title.x2, 520);
+  EXPECT_GE(title.y1, 18);
+  EXPECT_LE(title.y2, 50);
 }
 
 TEST_F(BannerTest, SquaresLeaveHolesAtOddPixelsAndSpacesStayEmpty) {
@@ -168,18 +177,12 @@ TEST_F(BannerTest, LetteringIsBlackOnRows13To20AndTheMarkStaysOnThePlate) {
                 "ddd#dddddddd#ddddddd###dd####ddd###dd###d####dd###dd####ddd###dd##d",
                 "ddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
             }));
-  int min_x = 640, max_x = 0, min_y = 480, max_y = 0;
-  for (int y = 8; y <= 24; ++y) {
-    for (int x = 25; x <= 90; ++x) {
-      if (Pixels().at(x, y) != 0) continue;
-      min_x = std::min(min_x, x), max_x = std::max(max_x, x);
-      min_y = std::min(min_y, y), max_y = std::max(max_y, y);
-    }
-  }
-  EXPECT_EQ(min_x, 29);
-  EXPECT_LE(max_x, 90);
-  EXPECT_EQ(min_y, 13);
-  EXPECT_EQ(max_y, 20);
+  // The mark, everything black on the plate right of the ")": columns 29 to 90, rows 13 to 20.
+  const Bounds mark = BlackBounds(25, 8, 90, 24);
+  EXPECT_EQ(mark.x1, 29);
+  EXPECT_LE(mark.x2, 90);
+  EXPECT_EQ(mark.y1, 13);
+  EXPECT_EQ(mark.y2, 20);
 }
 
 }  // namespace
