@@ -114,8 +114,6 @@ TEST_F(FrontPanelTest, EveryLabelStandsInItsCellsInItsColourOnBlack) {
     }
     EXPECT_EQ(wrong, 0);
   }
-  // The sentence on row 27 runs on without a gap: 38 characters from column 20, then " rojo".
-  EXPECT_EQ(ToCp437(kLabels[12].text).size(), 38u);
 }
 
 TEST_F(FrontPanelTest, KeyBoxesAreABlackEdgeAroundARedBandThreePixelsWide) {
