@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/front_panel.h"
 #include "app/state.h"
 #include "display/services.h"
 #include "tests/testing.h"
@@ -14,6 +15,16 @@ namespace {
 using testing_support::CountColour;
 using testing_support::Pixels;
 using testing_support::RunSession;
+
+// The trace draws only inside the screen area: every pixel outside it is as it was before.
+void ExpectSameOutsideScreenArea(const display::Surface& before) {
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x >= 120 && x <= 520 && y >= 80 && y <= 400) continue;
+      ASSERT_EQ(Pixels().at(x, y), before.at(x, y)) << x << ", " << y;
+    }
+  }
+}
 
 TEST(ComputeCycles, CornersOfTheSettings) {
   app::SetInitialState();
@@ -77,17 +88,23 @@ TEST(FirstScreen, OnePeriodFromTheLeftEndOfTheCentreLine) {
   EXPECT_EQ(Pixels().at(320, 240), 7);
   EXPECT_EQ(display::services().graphics.last, (display::PixelPoint{400, 160}));
   EXPECT_EQ(TraceRows(520), (std::pair{240, 240}));
-  EXPECT_EQ(CountColour(0, 0, 639, 479, 7), CountColour(120, 80, 520, 400, 7));
+  // Outside the screen area the light grey is the panel's own: its texts, the banner's band and
+  // the logo's edge.
+  const int grey_outside = CountColour(0, 0, 639, 479, 7) - CountColour(120, 80, 520, 400, 7);
+  app::DrawFrontPanel();
+  EXPECT_EQ(grey_outside, CountColour(0, 0, 639, 479, 7) - CountColour(120, 80, 520, 400, 7));
 }
 
 TEST(Trace, OneHertzAt200NanosecondsIsAFlatLine) {
   RunSession();
+  const display::Surface before = Pixels();
   app::FrequencyHz = 1;
   app::SecondsPerDiv = app::TimeValue[17];
   app::ComputeCycles();
   app::DrawTrace();
   EXPECT_EQ(CountColour(120, 240, 520, 240, 7), 401);
-  EXPECT_EQ(CountColour(0, 0, 639, 479, 7), 401);
+  EXPECT_EQ(CountColour(120, 80, 520, 400, 7), 401);
+  ExpectSameOutsideScreenArea(before);
 }
 
 TEST(Trace, HugeAmplitudeIsClippedExactlyToTheScreenArea) {
@@ -98,12 +115,7 @@ TEST(Trace, HugeAmplitudeIsClippedExactlyToTheScreenArea) {
   app::DrawTrace();
   // Nothing outside the screen area changes, and the near-vertical strokes run from row 80 to
   // row 400 at the zero crossings.
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (x >= 120 && x <= 520 && y >= 80 && y <= 400) continue;
-      ASSERT_EQ(Pixels().at(x, y), before.at(x, y)) << x << ", " << y;
-    }
-  }
+  ExpectSameOutsideScreenArea(before);
   EXPECT_GT(CountColour(120, 80, 520, 80, 7), 0);
   EXPECT_GT(CountColour(120, 400, 520, 400, 7), 0);
   EXPECT_EQ(TraceRows(320), (std::pair{80, 400}));
