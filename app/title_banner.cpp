@@ -1,5 +1,7 @@
 #include "app/title_banner.h"
 
+#include <string>
+
 #include "app/front_panel.h"
 #include "display/display.h"
 
