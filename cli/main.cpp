@@ -16,6 +16,7 @@
 #include "cli/recorder.h"
 #include "display/errors.h"
 #include "display/frontends/headless.h"
+#include "display/frontends/terminal.h"
 #include "display/png_file.h"
 #include "display/program.h"
 #include "display/render.h"
@@ -42,6 +43,13 @@ std::unique_ptr<display::Frontend> MakeHeadless(Start& start, std::string&) {
   return std::make_unique<display::HeadlessFrontend>(std::move(start.keys));
 }
 
+std::unique_ptr<display::Frontend> MakeTerminal(Start& start, std::string& error) {
+  auto terminal = std::make_unique<display::TerminalFrontend>(std::move(start.keys));
+  error = terminal->Open();
+  if (!error.empty()) return nullptr;
+  return terminal;
+}
+
 struct FrontendEntry {
   cli::FrontendChoice choice;
   MakeFrontend make;
@@ -49,10 +57,14 @@ struct FrontendEntry {
 
 constexpr FrontendEntry kFrontends[] = {
     {cli::FrontendChoice::kHeadless, MakeHeadless},
+    {cli::FrontendChoice::kTerminal, MakeTerminal},
 };
 
 // The front-end when none is named: the first that can run here.
-cli::FrontendChoice DefaultFrontend() { return cli::FrontendChoice::kDefault; }
+cli::FrontendChoice DefaultFrontend() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return cli::FrontendChoice::kTerminal;
+  return cli::FrontendChoice::kDefault;
+}
 
 const FrontendEntry* FindFrontend(cli::FrontendChoice choice) {
   for (const FrontendEntry& entry : kFrontends) {
@@ -135,7 +147,7 @@ int main(int argc, char** argv) {
   }
   const FrontendEntry* entry = FindFrontend(choice);
   if (entry == nullptr) {
-    Complain("no hay pantalla disponible: use --headless");
+    Complain("no hay pantalla ni terminal: use --headless");
     return kExitFailure;
   }
   Start start{*options, std::move(*keys)};
