@@ -53,8 +53,8 @@ struct TerminalState {
 };
 TerminalState g_terminal;
 
-// Async-signal-safe: write(2) until everything is out or the terminal is gone.
-void WriteFully(const char* data, std::size_t size) {
+// Async-signal-safe: write(2) until everything is out; false when the terminal is gone.
+bool WriteFully(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(STDOUT_FILENO, data, size);
     if (n > 0) {
@@ -64,9 +64,10 @@ void WriteFully(const char* data, std::size_t size) {
       pollfd out{STDOUT_FILENO, POLLOUT, 0};
       poll(&out, 1, 100);
     } else if (!(n < 0 && errno == EINTR)) {
-      return;
+      return false;
     }
   }
+  return true;
 }
 
 template <std::size_t N>
@@ -190,8 +191,9 @@ void RemoveHandlers() {
 void WriteFrame(const std::string& frame) {
   if (frame.empty()) return;
   g_terminal.writing = 1;
-  WriteFully(frame.data(), frame.size());
+  const bool written = WriteFully(frame.data(), frame.size());
   g_terminal.writing = 0;
+  if (!written) LoseTerminal();
 }
 
 std::string MoveTo(int row, int column) {

@@ -1,0 +1,185 @@
+// The built program on a real terminal: a tmux pane, half-block graphics, keys typed into it,
+// and the terminal's settings compared before and after every way out.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a shell command line; its standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// Polls until `done` or the time is up; tells which.
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// A tmux server of the test's own, with one pane of 120 x 40 cells that runs the program through
+// a script: the terminal's settings before, the program (its pid written down first), its exit
+// status, the settings after; then the pane waits to be read.
+class TerminalSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = testing::TempDir() + "terminal_session_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    std::ofstream(dir_ + "tmux.conf") << "set -g status off\n";
+    std::ofstream(dir_ + "run.sh")
+        << "cd " << Quoted(dir_) << "\n"
+        << "trap : INT\n"  // Ctrl+C is for the program, not for the script
+        << "stty -a > before.txt\n"
+        << "sh -c 'echo $$ > pid.txt; exec env COLORTERM=truecolor \"$0\" --terminal' "
+        << Quoted(OSC_BINARY) << "\n"
+        << "echo $? > status.new && mv status.new status.txt\n"
+        << "stty -a > after.txt\n"
+        << "exec sleep 600\n";
+    Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -x 120 -y 40 'sh " + dir_ +
+         "run.sh'");
+    started_ = true;
+  }
+
+  void TearDown() override {
+    if (started_) Tmux("kill-server");
+  }
+
+  std::string Tmux(const std::string& arguments) {
+    return Output("timeout 20 tmux -S " + Quoted(dir_ + "tmux.socket") + " " + arguments + " 2>&1");
+  }
+
+  std::string Pane() { return Tmux("capture-pane -p -e"); }
+  std::string PaneText() { return Tmux("capture-pane -p"); }
+  std::string PaneFlags() { return Tmux("display -p '#{alternate_on} #{cursor_flag}'"); }
+
+  // The picture is up: half blocks, the screen area's blue in 24-bit colour.
+  bool PictureShown() {
+    const std::string pane = Pane();
+    return pane.find("\u2580") != std::string::npos &&
+           pane.find("48;2;0;0;170m") != std::string::npos;
+  }
+
+  std::string Status() { return ReadFile(dir_ + "status.txt"); }
+  bool Ended() { return !Status().empty(); }
+
+  void ExpectTerminalAsBefore() {
+    EXPECT_EQ(ReadFile(dir_ + "after.txt"), ReadFile(dir_ + "before.txt"));
+    EXPECT_FALSE(ReadFile(dir_ + "before.txt").empty());
+    // Out of the alternate screen, the cursor shown.
+    EXPECT_EQ(PaneFlags(), "0 1\n");
+  }
+
+  std::string Pid() {
+    std::string pid = ReadFile(dir_ + "pid.txt");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
+  }
+
+  std::string dir_;
+  bool started_ = false;
+};
+
+TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
+  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  EXPECT_EQ(PaneFlags(), "1 0\n");
+  // The time base one step slower: the trace and its label change.
+  const std::string before = Pane();
+  Tmux("send-keys Right");
+  EXPECT_TRUE(WaitFor([&] { return Pane() != before; }, std::chrono::seconds(10)));
+  // The frequency prompt: typed digits, Enter.
+  Tmux("send-keys F 5 0 Enter");
+  Tmux("send-keys Escape");
+  // The notice is typed out at 18 characters a second, about 30 seconds.
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(90))) << PaneText();
+  EXPECT_EQ(Status(), "0\n");
+  EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
+      << PaneText();
+  ExpectTerminalAsBefore();
+}
+
+TEST_F(TerminalSession, SigtermGivesTheTerminalBack) {
+  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  Output("kill -TERM " + Pid());
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
+  EXPECT_EQ(Status(), "143\n");
+  ExpectTerminalAsBefore();
+}
+
+TEST_F(TerminalSession, CtrlCEndsTheProgram) {
+  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  Tmux("send-keys C-c");
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
+  EXPECT_EQ(Status(), "130\n");
+  ExpectTerminalAsBefore();
+}
+
+TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
+  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  const std::string tty = Tmux("display -p '#{pane_tty}'");
+  const std::string settings = "stty -a -F " + tty.substr(0, tty.find('\n'));
+  EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
+  Output("kill -TSTP " + Pid());
+  EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "0 1\n"; }, std::chrono::seconds(10)));
+  EXPECT_EQ(Output(settings), ReadFile(dir_ + "before.txt"));
+  // Resumed: raw mode, the alternate screen and the picture again.
+  Output("kill -CONT " + Pid());
+  EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "1 0\n"; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(10)));
+  EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
+  Output("kill -TERM " + Pid());
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
+  EXPECT_EQ(Status(), "143\n");
+  ExpectTerminalAsBefore();
+}
+
+// Without a terminal (standard input and output are not one here) neither --terminal nor the
+// default choice can run: a message and status 1.
+TEST(TerminalChoice, NoTerminalIsAClearFailure) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--terminal", "osciloscopio: la entrada y la salida est\u00e1ndar han de ser un terminal\n"},
+      {"", "osciloscopio: no hay pantalla ni terminal: use --headless\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::string out = Output("env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(OSC_BINARY) + " " +
+                                   c.arguments + " </dev/null 2>&1; echo status $?");
+    EXPECT_EQ(out, std::string(c.message) + "status 1\n");
+  }
+}
+
+}  // namespace
