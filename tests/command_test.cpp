@@ -3,22 +3,17 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "display/child_process.h"
 #include "display/display.h"
 #include "display/errors.h"
 #include "display/frontends/headless.h"
+#include "tests/testing.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::ReadFile;
 
 // Commands run headless; they write to the file named by $OSC_OUT.
 class RunCommandTest : public testing::Test {

@@ -1,5 +1,8 @@
 #include "tests/testing.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "app/instrument.h"
 #include "display/frontends/headless.h"
 
@@ -39,6 +42,13 @@ std::string ScreenDifference(const display::Surface& expected) {
   }
   if (differing == 0) return "";
   return std::to_string(differing) + " pixels differ, the first at " + first;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 display::Outcome RunSession(std::deque<std::string> keys) {

@@ -25,6 +25,9 @@ int CountColour(int x1, int y1, int x2, int y2, int colour);
 // differing pixels and the first of them.
 std::string ScreenDifference(const display::Surface& expected);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Runs the instrument headless with these key strings and returns how it ended.
 display::Outcome RunSession(std::deque<std::string> keys = {});
 

@@ -80,10 +80,34 @@ void Wake() {
   [[maybe_unused]] const ssize_t n = write(g_terminal.wake[1], &byte, 1);
 }
 
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Holds the signals off while the terminal changes hands, so that a handler never ends the
+// program with the terminal half given back. Async-signal-safe.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndSignals) sigaddset(&held, s);
+    for (int s : kOtherSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // Gives the terminal back: the screen, the cursor, the settings and the file status flags as
 // they were. Async-signal-safe, and does nothing when the terminal is not taken.
 void LeaveTerminal() {
   const int saved_errno = errno;
+  const SignalsHeld held;
   if (g_terminal.active) {
     g_terminal.active = 0;
     if (g_terminal.writing) WriteText(kBreakOff);
@@ -99,6 +123,7 @@ void LeaveTerminal() {
 // Takes the terminal: raw mode and the alternate screen. Async-signal-safe.
 void TakeTerminal() {
   const int saved_errno = errno;
+  const SignalsHeld held;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.raw);
   WriteText(kEnterScreen);
   g_terminal.active = 1;
@@ -162,10 +187,6 @@ void Install(int signal, void (*handler)(int), int flags = SA_RESTART) {
 }
 
 void InstallStopHandler() { Install(SIGTSTP, OnStop); }
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 void InstallHandlers() {
   for (int s : kEndSignals) Install(s, OnEndSignal);
