@@ -98,4 +98,28 @@ TEST(EncodeSixel, EveryColourRegisterAndRunLength) {
   ExpectRoundTrip(image, 7, 8);
 }
 
+TEST(ChangedSixelRows, OnlyTheCellRowsThatChangedAreSentAgain) {
+  using display::RowRange;
+  IndexedImage shown;
+  shown.width = 8;
+  shown.height = 50;
+  shown.pixels.assign(8 * 50, 1);
+  IndexedImage picture = shown;
+  const auto put = [&](int x, int y) { picture.pixels[static_cast<std::size_t>(y) * 8 + x] = 7; };
+  // Cells 10 pixels high. Nothing changed: nothing is sent.
+  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 10), std::vector<RowRange>{});
+  // A pixel in cell row 1: that row, run on to two whole bands.
+  put(3, 14);
+  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 10), (std::vector<RowRange>{{10, 22}}));
+  // Cell rows 1 and 2 together, and row 4, whose bands end with the picture.
+  put(0, 29);
+  put(7, 49);
+  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 10),
+            (std::vector<RowRange>{{10, 34}, {40, 50}}));
+  // Nothing shown yet, or no cell size known: the whole picture.
+  EXPECT_EQ(display::ChangedSixelRows(IndexedImage{}, picture, 10),
+            (std::vector<RowRange>{{0, 50}}));
+  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 0), (std::vector<RowRange>{{0, 50}}));
+}
+
 }  // namespace

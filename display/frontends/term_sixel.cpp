@@ -1,5 +1,6 @@
 #include "display/frontends/term_sixel.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -75,6 +76,34 @@ std::string EncodeSixel(const IndexedImage& image, int top, int bottom) {
   }
   out += "\x1b\\";
   return out;
+}
+
+std::vector<RowRange> ChangedSixelRows(const IndexedImage& shown, const IndexedImage& picture,
+                                       int cell_height) {
+  if (shown.width != picture.width || shown.height != picture.height || cell_height <= 0) {
+    return {{0, picture.height}};
+  }
+  const auto changed = [&](int top) {
+    const std::size_t begin = static_cast<std::size_t>(top) * picture.width;
+    const std::size_t end = std::min<std::size_t>(
+        begin + static_cast<std::size_t>(cell_height) * picture.width, picture.pixels.size());
+    return !std::equal(picture.pixels.begin() + begin, picture.pixels.begin() + end,
+                       shown.pixels.begin() + begin);
+  };
+  std::vector<RowRange> ranges;
+  for (int top = 0; top < picture.height;) {
+    if (!changed(top)) {
+      top += cell_height;
+      continue;
+    }
+    int end = top + cell_height;
+    while (end < picture.height && changed(end)) end += cell_height;
+    end = std::min(end, picture.height);
+    // The rows the sixel bands run on over are the same on the terminal already.
+    ranges.push_back({top, std::min(top + (end - top + 5) / 6 * 6, picture.height)});
+    top = end;
+  }
+  return ranges;
 }
 
 }  // namespace display

@@ -396,31 +396,10 @@ void TerminalFrontend::DrawGraphics(const Screen& screen, std::string& out) {
     return;
   }
   // Sixel: only the rows of cells whose pixels changed are sent again, each run of them as one
-  // image placed at its first row. Without a known cell size the whole picture is sent.
-  const bool whole = sixel_shown_.pixels.empty() || cell_height_ <= 0;
-  const int strip = whole ? picture.height : cell_height_;
-  for (int first = 0; first < picture.height;) {
-    const auto changed = [&](int s) {
-      if (whole) return true;
-      const std::size_t begin = static_cast<std::size_t>(s) * picture.width;
-      const std::size_t end = std::min<std::size_t>(
-          begin + static_cast<std::size_t>(strip) * picture.width, picture.pixels.size());
-      return !std::equal(picture.pixels.begin() + begin, picture.pixels.begin() + end,
-                         sixel_shown_.pixels.begin() + begin);
-    };
-    if (!changed(first)) {
-      first += strip;
-      continue;
-    }
-    int last = first + strip;
-    while (last < picture.height && changed(last)) last += strip;
-    // A sixel band is six rows: the image runs on to a multiple of six, over rows that are the
-    // same on the terminal already.
-    const int bottom =
-        std::min(first + (std::min(last, picture.height) - first + 5) / 6 * 6, picture.height);
-    out += MoveTo(picture_row_ + (whole ? 0 : first / strip), picture_column_);
-    out += EncodeSixel(picture, first, bottom);
-    first = last;
+  // image placed at its first row.
+  for (const RowRange& rows : ChangedSixelRows(sixel_shown_, picture, cell_height_)) {
+    out += MoveTo(picture_row_ + (cell_height_ > 0 ? rows.top / cell_height_ : 0), picture_column_);
+    out += EncodeSixel(picture, rows.top, rows.bottom);
   }
   sixel_shown_ = std::move(picture);
 }
