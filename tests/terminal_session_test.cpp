@@ -63,7 +63,7 @@ class TerminalSession : public testing::Test {
         << "echo $? > status.new && mv status.new status.txt\n"
         << "stty -a > after.txt\n"
         << "exec sleep 600\n";
-    Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -x 120 -y 40 'sh " + dir_ +
+    Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -s main -x 120 -y 40 'sh " + dir_ +
          "run.sh'");
     started_ = true;
   }
@@ -76,13 +76,16 @@ class TerminalSession : public testing::Test {
     return Output("timeout 20 tmux -S " + Quoted(dir_ + "tmux.socket") + " " + arguments + " 2>&1");
   }
 
-  std::string Pane() { return Tmux("capture-pane -p -e"); }
-  std::string PaneText() { return Tmux("capture-pane -p"); }
-  std::string PaneFlags() { return Tmux("display -p '#{alternate_on} #{cursor_flag}'"); }
+  std::string Pane(const char* session = "main") {
+    return Tmux(std::string("capture-pane -p -e -t ") + session);
+  }
+  std::string PaneText() { return Tmux("capture-pane -p -t main"); }
+  std::string PaneFlags() { return Tmux("display -p -t main '#{alternate_on} #{cursor_flag}'"); }
+  void Type(const std::string& keys) { Tmux("send-keys -t main " + keys); }
 
   // The picture is up: half blocks, the screen area's blue in 24-bit colour.
-  bool PictureShown() {
-    const std::string pane = Pane();
+  bool PictureShown(const char* session = "main") {
+    const std::string pane = Pane(session);
     return pane.find("\u2580") != std::string::npos &&
            pane.find("48;2;0;0;170m") != std::string::npos;
   }
@@ -112,17 +115,29 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
   EXPECT_EQ(PaneFlags(), "1 0\n");
   // The time base one step slower: the trace and its label change.
   const std::string before = Pane();
-  Tmux("send-keys Right");
+  Type("Right");
   EXPECT_TRUE(WaitFor([&] { return Pane() != before; }, std::chrono::seconds(10)));
   // The frequency prompt: typed digits, Enter.
-  Tmux("send-keys F 5 0 Enter");
-  Tmux("send-keys Escape");
+  Type("F 5 0 Enter");
+  Type("Escape");
   // The notice is typed out at 18 characters a second, about 30 seconds.
   ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(90))) << PaneText();
   EXPECT_EQ(Status(), "0\n");
   EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << PaneText();
   ExpectTerminalAsBefore();
+}
+
+TEST_F(TerminalSession, AResizedTerminalIsDrawnAnew) {
+  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  Tmux("resize-window -t main -x 80 -y 24");
+  // Drawn as by a program started at that size.
+  Tmux("new-session -d -s fresh -x 80 -y 24 'env COLORTERM=truecolor " + Quoted(OSC_BINARY) +
+       " --terminal'");
+  ASSERT_TRUE(WaitFor([&] { return PictureShown("fresh"); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(WaitFor([&] { return Pane() == Pane("fresh"); }, std::chrono::seconds(10)))
+      << Pane() << "\n"
+      << Pane("fresh");
 }
 
 TEST_F(TerminalSession, SigtermGivesTheTerminalBack) {
@@ -135,7 +150,7 @@ TEST_F(TerminalSession, SigtermGivesTheTerminalBack) {
 
 TEST_F(TerminalSession, CtrlCEndsTheProgram) {
   ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
-  Tmux("send-keys C-c");
+  Type("C-c");
   ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
   EXPECT_EQ(Status(), "130\n");
   ExpectTerminalAsBefore();
@@ -143,7 +158,7 @@ TEST_F(TerminalSession, CtrlCEndsTheProgram) {
 
 TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
   ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
-  const std::string tty = Tmux("display -p '#{pane_tty}'");
+  const std::string tty = Tmux("display -p -t main '#{pane_tty}'");
   const std::string settings = "stty -a -F " + tty.substr(0, tty.find('\n'));
   EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
   Output("kill -TSTP " + Pid());
