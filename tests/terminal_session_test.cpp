@@ -2,6 +2,7 @@
 // and the terminal's settings compared before and after every way out.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,8 +55,14 @@ class TerminalSession : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern + "/";
     std::ofstream(dir_ + "tmux.conf") << "set -g status off\n";
+    // The help program: it notes the terminal's settings while it runs and waits for a line.
+    ASSERT_EQ(mkdir((dir_ + "bin").c_str(), 0755), 0);
+    std::ofstream(dir_ + "bin/AYUDA")
+        << "stty -a > during.txt\necho 'ayuda: pulse Enter'\nread line\n";
+    ASSERT_EQ(chmod((dir_ + "bin/AYUDA").c_str(), 0755), 0);
     std::ofstream(dir_ + "run.sh")
         << "cd " << Quoted(dir_) << "\n"
+        << "PATH=" << Quoted(dir_ + "bin") << ":$PATH\n"
         << "trap : INT\n"  // Ctrl+C is for the program, not for the script
         << "stty -a > before.txt\n"
         << "sh -c 'echo $$ > pid.txt; exec env COLORTERM=truecolor \"$0\" --terminal' "
@@ -125,6 +132,25 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
   EXPECT_EQ(Status(), "0\n");
   EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << PaneText();
+  ExpectTerminalAsBefore();
+}
+
+TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
+  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  Type("F1");
+  // The help has the terminal as the user had it: out of raw mode, on the normal screen.
+  ASSERT_TRUE(WaitFor([&] { return PaneText().find("ayuda: pulse Enter") != std::string::npos; },
+                      std::chrono::seconds(10)))
+      << PaneText();
+  EXPECT_EQ(PaneFlags(), "0 1\n");
+  EXPECT_EQ(ReadFile(dir_ + "during.txt"), ReadFile(dir_ + "before.txt"));
+  // Back in the program: the picture again, keys in raw mode.
+  Type("Enter");
+  EXPECT_TRUE(
+      WaitFor([&] { return PaneFlags() == "1 0\n" && PictureShown(); }, std::chrono::seconds(10)));
+  Output("kill -TERM " + Pid());
+  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
+  EXPECT_EQ(Status(), "143\n");
   ExpectTerminalAsBefore();
 }
 

@@ -368,24 +368,16 @@ void TerminalFrontend::Draw(const Screen& screen, std::string& out) {
   }
   if (cursor_on_) out += "\x1b[?25l";
   cursor_on_ = false;
-  if (graphics_ == TerminalGraphics::kHalfBlocks) {
-    IndexedImage picture = RenderScreen(screen);
-    if (picture_.width < picture.width || picture_.height < picture.height) {
-      picture = ShrinkPicture(picture, picture_.width, picture_.height);
-    }
-    PutHalfBlocks(picture, grid);
-    out += painter_.Paint(grid, depth_);
-    return;
-  }
-  out += painter_.Paint(grid, depth_);  // black around the picture
-  DrawGraphics(screen, out);
-}
-
-void TerminalFrontend::DrawGraphics(const Screen& screen, std::string& out) {
   IndexedImage picture = RenderScreen(screen);
   if (picture_.width < picture.width || picture_.height < picture.height) {
     picture = ShrinkPicture(picture, picture_.width, picture_.height);
   }
+  if (graphics_ == TerminalGraphics::kHalfBlocks) PutHalfBlocks(picture, grid);
+  out += painter_.Paint(grid, depth_);  // the half blocks, or black around an image
+  if (graphics_ != TerminalGraphics::kHalfBlocks) DrawImage(std::move(picture), out);
+}
+
+void TerminalFrontend::DrawImage(IndexedImage picture, std::string& out) {
   if (graphics_ == TerminalGraphics::kKitty) {
     // The new image goes on top, then the old one goes: no moment without a picture.
     const int previous = kitty_image_;

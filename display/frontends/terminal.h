@@ -74,7 +74,8 @@ class TerminalFrontend : public Frontend {
   // The terminal's size and the picture's size and place in it.
   void Layout();
   void Draw(const Screen& screen, std::string& out);
-  void DrawGraphics(const Screen& screen, std::string& out);
+  // The graphics screen, fitted to the terminal, as a sixel or kitty image.
+  void DrawImage(IndexedImage picture, std::string& out);
 
   TickClock clock_;
   std::deque<std::string> keys_;
