@@ -80,7 +80,8 @@ class TerminalSession : public testing::Test {
   }
 
   std::string Tmux(const std::string& arguments) {
-    return Output("timeout 20 tmux -S " + Quoted(dir_ + "tmux.socket") + " " + arguments + " 2>&1");
+    return Output("timeout 20 tmux -u -S " + Quoted(dir_ + "tmux.socket") + " " + arguments +
+                  " 2>&1");
   }
 
   std::string Pane(const char* session = "main") {
@@ -203,7 +204,7 @@ TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
 
 // Without a terminal (standard input and output are not one here) neither --terminal nor the
 // default choice can run: a message and status 1.
-TEST(TerminalChoice, NoTerminalIsAClearFailure) {
+TEST(TerminalCommandLine, NoTerminalIsAClearFailure) {
   struct Case {
     const char* arguments;
     const char* message;
