@@ -128,7 +128,16 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
   // The frequency prompt: typed digits, Enter.
   Type("F 5 0 Enter");
   Type("Escape");
-  // The notice is typed out at 18 characters a second, about 30 seconds.
+  // The notice as real text in its colours (green) while it is typed out, at 18 characters a
+  // second, about 30 seconds.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string pane = Pane();
+        return pane.find("\x1b[38;2;0;170;0m> Programa Simulador") != std::string::npos &&
+               PaneFlags() == "1 0\n";
+      },
+      std::chrono::seconds(20)))
+      << Pane();
   ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(90))) << PaneText();
   EXPECT_EQ(Status(), "0\n");
   EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
