@@ -98,20 +98,25 @@ class TerminalSession : public testing::Test {
            pane.find("48;2;0;0;170m") != std::string::npos;
   }
 
-  std::string Status() { return ReadFile(dir_ + "status.txt"); }
-  bool Ended() { return !Status().empty(); }
+  bool PictureComesUp() {
+    return WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20));
+  }
 
-  void ExpectTerminalAsBefore() {
+  // The program ends with this exit status and the terminal is as it was before.
+  void ExpectEnd(const std::string& status, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto written = [&] { return ReadFile(dir_ + "status.txt"); };
+    ASSERT_TRUE(WaitFor([&] { return !written().empty(); }, limit)) << PaneText();
+    EXPECT_EQ(written(), status);
     EXPECT_EQ(ReadFile(dir_ + "after.txt"), ReadFile(dir_ + "before.txt"));
     EXPECT_FALSE(ReadFile(dir_ + "before.txt").empty());
     // Out of the alternate screen, the cursor shown.
     EXPECT_EQ(PaneFlags(), "0 1\n");
   }
 
-  std::string Pid() {
+  void Signal(const std::string& name) {
     std::string pid = ReadFile(dir_ + "pid.txt");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    return pid;
+    Output("kill -" + name + " " + pid);
   }
 
   std::string dir_;
@@ -119,7 +124,7 @@ class TerminalSession : public testing::Test {
 };
 
 TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
-  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
   EXPECT_EQ(PaneFlags(), "1 0\n");
   // The time base one step slower: the trace and its label change.
   const std::string before = Pane();
@@ -138,15 +143,13 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
       },
       std::chrono::seconds(20)))
       << Pane();
-  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(90))) << PaneText();
-  EXPECT_EQ(Status(), "0\n");
+  ExpectEnd("0\n", std::chrono::seconds(90));
   EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << PaneText();
-  ExpectTerminalAsBefore();
 }
 
 TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
-  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
   Type("F1");
   // The help has the terminal as the user had it: out of raw mode, on the normal screen.
   ASSERT_TRUE(WaitFor([&] { return PaneText().find("ayuda: pulse Enter") != std::string::npos; },
@@ -158,14 +161,12 @@ TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
   Type("Enter");
   EXPECT_TRUE(
       WaitFor([&] { return PaneFlags() == "1 0\n" && PictureShown(); }, std::chrono::seconds(10)));
-  Output("kill -TERM " + Pid());
-  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
-  EXPECT_EQ(Status(), "143\n");
-  ExpectTerminalAsBefore();
+  Signal("TERM");
+  ExpectEnd("143\n");
 }
 
 TEST_F(TerminalSession, AResizedTerminalIsDrawnAnew) {
-  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
   Tmux("resize-window -t main -x 80 -y 24");
   // Drawn as by a program started at that size.
   Tmux("new-session -d -s fresh -x 80 -y 24 'env COLORTERM=truecolor " + Quoted(OSC_BINARY) +
@@ -177,38 +178,32 @@ TEST_F(TerminalSession, AResizedTerminalIsDrawnAnew) {
 }
 
 TEST_F(TerminalSession, SigtermGivesTheTerminalBack) {
-  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
-  Output("kill -TERM " + Pid());
-  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
-  EXPECT_EQ(Status(), "143\n");
-  ExpectTerminalAsBefore();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Signal("TERM");
+  ExpectEnd("143\n");
 }
 
 TEST_F(TerminalSession, CtrlCEndsTheProgram) {
-  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
   Type("C-c");
-  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
-  EXPECT_EQ(Status(), "130\n");
-  ExpectTerminalAsBefore();
+  ExpectEnd("130\n");
 }
 
 TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
-  ASSERT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(20))) << Pane();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
   const std::string tty = Tmux("display -p -t main '#{pane_tty}'");
   const std::string settings = "stty -a -F " + tty.substr(0, tty.find('\n'));
   EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
-  Output("kill -TSTP " + Pid());
+  Signal("TSTP");
   EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "0 1\n"; }, std::chrono::seconds(10)));
   EXPECT_EQ(Output(settings), ReadFile(dir_ + "before.txt"));
   // Resumed: raw mode, the alternate screen and the picture again.
-  Output("kill -CONT " + Pid());
+  Signal("CONT");
   EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "1 0\n"; }, std::chrono::seconds(10)));
   EXPECT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(10)));
   EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
-  Output("kill -TERM " + Pid());
-  ASSERT_TRUE(WaitFor([&] { return Ended(); }, std::chrono::seconds(20))) << PaneText();
-  EXPECT_EQ(Status(), "143\n");
-  ExpectTerminalAsBefore();
+  Signal("TERM");
+  ExpectEnd("143\n");
 }
 
 // Without a terminal (standard input and output are not one here) neither --terminal nor the
