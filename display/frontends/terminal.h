@@ -54,8 +54,6 @@ class TerminalFrontend : public Frontend {
   // Gives the terminal back as it was found. Safe to call more than once.
   void Close();
 
-  TerminalGraphics graphics() const { return graphics_; }
-
   void Present(const Screen& screen) override;
   std::string ReadKey(const Screen& screen) override;
   std::uint64_t Ticks() override { return clock_.Ticks(); }
