@@ -17,6 +17,7 @@
 #include "display/errors.h"
 #include "display/frontends/headless.h"
 #include "display/frontends/terminal.h"
+#include "display/frontends/window.h"
 #include "display/png_file.h"
 #include "display/program.h"
 #include "display/render.h"
@@ -50,19 +51,30 @@ std::unique_ptr<display::Frontend> MakeTerminal(Start& start, std::string& error
   return terminal;
 }
 
+std::unique_ptr<display::Frontend> MakeWindow(Start& start, std::string& error) {
+  return display::WindowFrontend::Open(
+      {start.options.scale, start.options.fullscreen, std::move(start.keys)}, error);
+}
+
+bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
 struct FrontendEntry {
   cli::FrontendChoice choice;
   MakeFrontend make;
+  bool (*available)();  // whether the default may take it here; null: only when named
 };
 
 constexpr FrontendEntry kFrontends[] = {
-    {cli::FrontendChoice::kHeadless, MakeHeadless},
-    {cli::FrontendChoice::kTerminal, MakeTerminal},
+    {cli::FrontendChoice::kHeadless, MakeHeadless, nullptr},
+    {cli::FrontendChoice::kWindow, MakeWindow, display::WindowAvailable},
+    {cli::FrontendChoice::kTerminal, MakeTerminal, TerminalAvailable},
 };
 
 // The front-end when none is named: the first that can run here.
 cli::FrontendChoice DefaultFrontend() {
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return cli::FrontendChoice::kTerminal;
+  for (const FrontendEntry& entry : kFrontends) {
+    if (entry.available != nullptr && entry.available()) return entry.choice;
+  }
   return cli::FrontendChoice::kDefault;
 }
 
@@ -164,8 +176,12 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
-  const display::Outcome outcome = Run(std::move(frontend), record);
-  int status = Finish(*options, outcome);
+  int status = 0;
+  try {
+    status = Finish(*options, Run(std::move(frontend), record));
+  } catch (const display::FrontendClosed& closed) {
+    status = closed.exit_status;
+  }
   if (record != nullptr) {
     const bool failed = std::ferror(record) != 0;
     if (std::fclose(record) != 0 || failed) {

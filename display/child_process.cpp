@@ -34,6 +34,15 @@ int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid, co
   for (int target = 0; target < 3; ++target) {
     if (fds[target] >= 0) posix_spawn_file_actions_adddup2(&actions, fds[target], target);
   }
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return kOutOfMemory;
+  }
+  if (stdio.own_process_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   std::string line(command);
   char name[] = "sh";
   char dash_c[] = "-c";
@@ -41,8 +50,9 @@ int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid, co
   // An empty command line starts the interpreter on its own, for interactive use; it reads its
   // commands from its standard input and ends at the end of it.
   char* interactive[] = {name, nullptr};
-  const int result = posix_spawn(&pid, shell, &actions, nullptr,
+  const int result = posix_spawn(&pid, shell, &actions, &attributes,
                                  command.empty() ? interactive : with_command, environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return result == 0 ? 0 : StartFailure(result);
 }

@@ -14,6 +14,9 @@ struct ChildStdio {
   int input = -1;
   int output = -1;
   int error = -1;
+  // Starts the child in a process group of its own (its pid), so that it and everything it
+  // starts in turn can be stopped together with kill(-pid, ...).
+  bool own_process_group = false;
 };
 
 // Starts `/bin/sh -c command`, or the interpreter on its own for an empty command. Returns 0 with

@@ -21,6 +21,14 @@ struct ProgramEnded {};
 // A headless session has run out of scripted keys while the program waits for one.
 struct SessionEnded {};
 
+// The user closed the front-end (the window's close button) or a signal told the process to stop
+// (SIGINT, SIGTERM, SIGHUP): the program ends at once with this exit status, 0 for the close
+// button and 128 + the signal otherwise. Not caught by the program's runner; the command line
+// catches it once the front-end has been put away.
+struct FrontendClosed {
+  int exit_status;
+};
+
 [[noreturn]] void Fail(int code);
 
 // The message for an error number, as the program reports it.

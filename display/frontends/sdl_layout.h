@@ -1,0 +1,34 @@
+#pragma once
+
+namespace display {
+
+struct PictureRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+
+struct PictureSize {
+  int w = 0, h = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+
+// The shape of the picture on the window: the 4:3 of a monitor, whether the program shows the
+// 640 x 480 graphics screen or the 640 x 400 text screen.
+inline constexpr int kPictureWidth = 640;
+inline constexpr int kPictureHeight = 480;
+
+// The largest 4:3 rectangle that fits an output of this many pixels, centred, with black bars
+// where the output's shape differs.
+PictureRect FitPicture(int output_w, int output_h);
+
+// The window's opening scale: the largest integer multiple of 640 x 480 that fits the usable
+// part of the display, at least 1.
+int OpeningScale(int usable_w, int usable_h);
+
+// The size a picture of `source` pixels is first enlarged to with nearest neighbour before it is
+// smoothed down to `target`: on each axis the smallest integer multiple of the source that is at
+// least the target, so that every source pixel stays a sharp block. Equal to the target when the
+// target is itself an integer multiple.
+PictureSize SharpStage(PictureSize source, PictureSize target);
+
+}  // namespace display

@@ -1,0 +1,434 @@
+#include "display/frontends/window.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <string_view>
+#include <thread>
+
+#include "display/child_process.h"
+#include "display/errors.h"
+#include "display/frontends/sdl_layout.h"
+#include "display/png_file.h"
+#include "display/render.h"
+
+namespace display {
+namespace {
+
+constexpr const char* kTitle = "Simulador de osciloscopio";
+
+// How long the window waits for an event when the program has nothing to do: short enough that a
+// signal is answered at once, long enough that a program polling for keys costs no CPU.
+constexpr int kIdleWaitMs = 10;
+// After the program's end nothing polls; the window only waits for a key, a close or a signal.
+constexpr int kEndWaitMs = 50;
+
+// The signals that end the program at once; the handler only notes which came, and the window
+// acts on it at its next event wait.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t stop_signal = 0;
+struct sigaction previous_actions[std::size(kStopSignals)];
+
+extern "C" void NoteStopSignal(int signal) { stop_signal = signal; }
+
+void CatchStopSignals() {
+  stop_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &action, &previous_actions[i]);
+  }
+}
+
+void RestoreStopSignals() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &previous_actions[i], nullptr);
+  }
+}
+
+// The colours as the window's texture holds them.
+std::uint32_t Argb(std::uint8_t index) {
+  const Rgb c = kPalette[index & 15];
+  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+bool InitVideo() {
+  // The window answers SIGINT and SIGTERM itself, with the exit status of the signal; and a
+  // program that mostly waits for a key should not keep the screen saver away.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// While the help program runs on the launching terminal, the terminal is the child's: its
+// process group is the terminal's foreground, as a shell does for a job. Taken back afterwards,
+// with the terminal's settings as they were.
+class TerminalLoan {
+ public:
+  explicit TerminalLoan(pid_t group) {
+    if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+    if (tcgetattr(STDIN_FILENO, &settings_) != 0) return;
+    lent_ = tcsetpgrp(STDIN_FILENO, group) == 0;
+  }
+  ~TerminalLoan() {
+    if (!lent_) return;
+    // The program is not the terminal's foreground now, so taking it back would stop it.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &settings_);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  TerminalLoan(const TerminalLoan&) = delete;
+  TerminalLoan& operator=(const TerminalLoan&) = delete;
+
+ private:
+  termios settings_{};
+  bool lent_ = false;
+};
+
+// Ends the child and everything it started: asked first, then forced.
+void StopChild(pid_t pid) {
+  const auto signal_all = [pid](int signal) {
+    // The child leads a process group of its own; should it not, it is signalled alone.
+    if (kill(-pid, signal) != 0) kill(pid, signal);
+  };
+  signal_all(SIGTERM);
+  signal_all(SIGCONT);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  bool ended = ChildEnded(pid);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ended = ChildEnded(pid);
+  }
+  if (!ended) {
+    signal_all(SIGKILL);
+    WaitForChild(pid);
+  }
+  // Whatever of the group outlived the shell.
+  kill(-pid, SIGKILL);
+}
+
+bool IsModifier(SDL_Scancode scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
+         scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+         scancode == SDL_SCANCODE_SCROLLLOCK || scancode == SDL_SCANCODE_MODE;
+}
+
+// osciloscopio-YYYYMMDD-HHMMSS.png in the current folder; a second picture within the same
+// second gets a number rather than replacing the first.
+std::string ScreenshotName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = std::string("osciloscopio-") + stamp;
+  std::string name = base + ".png";
+  struct stat info {};
+  for (int n = 2; stat(name.c_str(), &info) == 0; ++n)
+    name = base + "-" + std::to_string(n) + ".png";
+  return name;
+}
+
+}  // namespace
+
+bool WindowAvailable() {
+  if (!InitVideo()) return false;
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  return driver != "dummy" && driver != "offscreen";
+}
+
+std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowSettings settings, std::string& error) {
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(std::move(settings)));
+  if (!frontend->Create(error)) return nullptr;
+  return frontend;
+}
+
+WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(std::move(settings)) {}
+
+bool WindowFrontend::Create(std::string& error) {
+  if (!InitVideo()) {
+    error = std::string("no se puede abrir una ventana: ") + SDL_GetError();
+    return false;
+  }
+  int scale = settings_.scale;
+  if (scale == 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningScale(usable.w, usable.h) : 1;
+  }
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  // --scale asks for a fixed size; otherwise the window is the user's to resize.
+  if (settings_.scale == 0) flags |= SDL_WINDOW_RESIZABLE;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth * scale, kPictureHeight * scale, flags);
+  if (window_ == nullptr) {
+    error = std::string("no se puede abrir la ventana: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = std::string("no se puede dibujar en la ventana: ") + SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  CatchStopSignals();
+  return true;
+}
+
+WindowFrontend::~WindowFrontend() {
+  if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    RestoreStopSignals();
+  }
+  SDL_Quit();
+}
+
+void WindowFrontend::Present(const Screen& screen) {
+  const bool same =
+      shown_.mode == screen.mode && (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
+                                                                    : shown_.text == screen.text);
+  if (same && shown_ever_ && !dirty_) return;
+  shown_.mode = screen.mode;
+  if (screen.mode == Mode::kGraphics) {
+    shown_.pixels = screen.pixels;
+  } else {
+    shown_.text = screen.text;
+  }
+  Draw();
+}
+
+std::string WindowFrontend::ReadKey(const Screen& screen) {
+  std::string key;
+  while (key.empty()) {
+    if (!settings_.keys.empty()) {
+      // The script is typed first; the window still answers while it runs.
+      Pump(0);
+      key = std::move(settings_.keys.front());
+      settings_.keys.pop_front();
+      break;
+    }
+    if (buffer_.empty()) {
+      Present(screen);
+      Pump(kIdleWaitMs);
+    } else {
+      Pump(0);
+    }
+    if (buffer_.empty()) return {};
+    key = buffer_.Pop();
+    if (key.empty()) {
+      // The keys typed before the picture was asked for have all been read and acted on.
+      Present(screen);
+      SaveScreen();
+    }
+  }
+  return key;
+}
+
+void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
+  Present(screen);
+  for (;;) {
+    const auto now = TickClock::Clock::now();
+    if (clock_.TicksAt(now) >= tick) return;
+    const auto left = clock_.TimeOfTick(tick) - now;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    Pump(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000)));
+  }
+}
+
+int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
+  Present(screen);
+  ChildStdio stdio;
+  stdio.own_process_group = true;
+  pid_t pid = 0;
+  const int failure = StartShell(command, stdio, pid);
+  if (failure != 0) return failure;
+  TerminalLoan terminal(pid);
+  route_ = KeyRoute::kDropped;
+  try {
+    while (!ChildEnded(pid)) Pump(kIdleWaitMs);
+    // Keys still queued were pressed while the help program ran.
+    Pump(0);
+  } catch (const FrontendClosed&) {
+    route_ = KeyRoute::kProgram;
+    StopChild(pid);
+    throw;
+  }
+  route_ = KeyRoute::kProgram;
+  return 0;
+}
+
+void WindowFrontend::End(const Screen& screen) {
+  if (ended_) return;
+  ended_ = true;
+  Present(screen);
+  // Keys typed while the notice was being written were for the program, which reads no more;
+  // a picture asked for behind them shows the screen it ended on.
+  if (buffer_.HasScreenshot()) SaveScreen();
+  buffer_.Clear();
+  settings_.keys.clear();
+  route_ = KeyRoute::kEnding;
+  end_key_ = false;
+  while (!end_key_) Pump(kEndWaitMs);
+}
+
+void WindowFrontend::Pump(int timeout_ms) {
+  SDL_Event event;
+  if (stop_signal == 0 && SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+    Handle(event);
+    while (stop_signal == 0 && SDL_PollEvent(&event) != 0) Handle(event);
+  }
+  if (stop_signal != 0) throw FrontendClosed{128 + stop_signal};
+  if (dirty_ && shown_ever_) Draw();
+}
+
+void WindowFrontend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw FrontendClosed{0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw FrontendClosed{0};
+      dirty_ = true;
+      return;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures lost their contents with the device; they are made anew at the next frame.
+      if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+      if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+      picture_ = nullptr;
+      picture_height_ = 0;
+      stage_ = nullptr;
+      stage_w_ = stage_h_ = 0;
+      dirty_ = true;
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+      dirty_ = true;
+      return;
+    default:
+      break;
+  }
+  if (event.type != SDL_KEYDOWN && event.type != SDL_TEXTINPUT) return;
+  WindowKey key = mapper_.Map(event);
+  switch (key.action) {
+    case WindowKey::Action::kToggleFullscreen:
+      ToggleFullscreen();
+      return;
+    case WindowKey::Action::kPrintScreen:
+      if (route_ == KeyRoute::kProgram && !(buffer_.empty() && settings_.keys.empty())) {
+        buffer_.PushScreenshot();
+      } else {
+        SaveScreen();
+      }
+      return;
+    default:
+      break;
+  }
+  switch (route_) {
+    case KeyRoute::kProgram:
+      for (std::string& k : key.keys) buffer_.Push(std::move(k));
+      return;
+    case KeyRoute::kDropped:
+      return;
+    case KeyRoute::kEnding:
+      if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+          !IsModifier(event.key.keysym.scancode)) {
+        end_key_ = true;
+      }
+      return;
+  }
+}
+
+bool WindowFrontend::CreatePictureTexture(int height) {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kPictureWidth, height);
+  picture_height_ = picture_ != nullptr ? height : 0;
+  if (picture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void WindowFrontend::Draw() {
+  dirty_ = false;
+  if (!shown_ever_) {
+    SDL_ShowWindow(window_);
+    shown_ever_ = true;
+  }
+  const IndexedImage image = RenderScreen(shown_);
+  if (picture_height_ != image.height && !CreatePictureTexture(image.height)) {
+    Fail(kOutOfMemory);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) Fail(kOutOfMemory);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * pitch);
+    const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) row[x] = Argb(source[x]);
+  }
+  SDL_UnlockTexture(picture_);
+
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  const PictureRect fit = FitPicture(output_w, output_h);
+  const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const PictureSize stage = SharpStage({image.width, image.height}, {fit.w, fit.h});
+  bool staged = false;
+  if (stage != PictureSize{fit.w, fit.h} && SDL_RenderTargetSupported(renderer_)) {
+    // Sharp blocks first, then smoothed down to the size that does not divide evenly.
+    if (stage_ == nullptr || stage_w_ != stage.w || stage_h_ != stage.h) {
+      if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+      stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 stage.w, stage.h);
+      stage_w_ = stage_ != nullptr ? stage.w : 0;
+      stage_h_ = stage_ != nullptr ? stage.h : 0;
+      if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+    }
+    if (stage_ != nullptr && SDL_SetRenderTarget(renderer_, stage_) == 0) {
+      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, stage_, nullptr, &target);
+      staged = true;
+    }
+  }
+  if (!staged) SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowFrontend::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty_ = true;
+}
+
+void WindowFrontend::SaveScreen() {
+  const std::string name = ScreenshotName();
+  const std::string failure = WritePng(name, RenderScreen(shown_));
+  if (failure.empty()) {
+    std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n", failure.c_str());
+  }
+}
+
+}  // namespace display

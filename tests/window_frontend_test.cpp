@@ -1,0 +1,263 @@
+// The window front-end under SDL's dummy video driver: keys in and out of its buffer, the help
+// program, the end, the close button, signals and PrintScreen, driven with synthetic events.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "display/frontends/window.h"
+#include "display/errors.h"
+#include "display/png_file.h"
+#include "display/render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using display::Screen;
+using display::FrontendClosed;
+using display::WindowFrontend;
+using display::WindowSettings;
+
+void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+void PushText(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+  Push(event);
+}
+
+void PushPress(SDL_Scancode scancode) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  Push(event);
+}
+
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  Push(event);
+}
+
+// Reads keys until none is waiting.
+std::string ReadAll(WindowFrontend& window, const Screen& screen) {
+  std::string keys;
+  for (std::string key; !(key = window.ReadKey(screen)).empty();) keys += key;
+  return keys;
+}
+
+class WindowFrontendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    folder_ =
+        fs::path(::testing::TempDir()) /
+        ("window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    previous_folder_ = fs::current_path();
+    fs::current_path(folder_);
+  }
+  void TearDown() override { fs::current_path(previous_folder_); }
+
+  std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
+    std::string error;
+    std::unique_ptr<WindowFrontend> window = WindowFrontend::Open(std::move(settings), error);
+    EXPECT_NE(window, nullptr) << error;
+    return window;
+  }
+
+  // The status the window ends with when `step` runs into a close or a signal; -1 if it doesn't.
+  template <typename Step>
+  static int ClosedStatus(Step step) {
+    try {
+      step();
+    } catch (const FrontendClosed& closed) {
+      return closed.status;
+    }
+    return -1;
+  }
+
+  std::vector<fs::path> Screenshots() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().extension() == ".png") found.push_back(entry.path());
+    }
+    // In the order they were saved: within one second the later ones carry a number.
+    std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+      const std::string x = a.filename().string(), y = b.filename().string();
+      return x.size() != y.size() ? x.size() < y.size() : x < y;
+    });
+    return found;
+  }
+
+  fs::path folder_;
+  fs::path previous_folder_;
+  Screen screen_;
+};
+
+TEST_F(WindowFrontendTest, ScriptFirstThenTypedKeysInOrder) {
+  auto window = Open({.keys = {"a", std::string{'\0', 'H'}}});
+  ASSERT_NE(window, nullptr);
+  PushText("b");
+  PushPress(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(ReadAll(*window, screen_), std::string("a\0Hb\x1b", 5));
+  EXPECT_EQ(window->ReadKey(screen_), "");
+}
+
+TEST_F(WindowFrontendTest, FullBufferDropsTheNewestKeys) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  for (const char* c :
+       {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"}) {
+    PushText(c);
+  }
+  // Nothing reads the keys until the window has taken every event.
+  window->WaitForTick(window->Ticks() + 1, screen_);
+  EXPECT_EQ(ReadAll(*window, screen_), "abcdefghijklmno");
+}
+
+TEST_F(WindowFrontendTest, KeysTypedDuringADelayWaitForTheProgram) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  PushText("q");
+  const std::uint64_t tick = window->Ticks() + 1;
+  window->WaitForTick(tick, screen_);
+  EXPECT_GE(window->Ticks(), tick);
+  EXPECT_EQ(window->ReadKey(screen_), "q");
+}
+
+TEST_F(WindowFrontendTest, KeysPressedWhileTheHelpRunsAreDropped) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  PushText("x");
+  PushPress(SDL_SCANCODE_F1);
+  EXPECT_EQ(window->RunCommand("sleep 0.2", screen_), 0);
+  EXPECT_EQ(window->ReadKey(screen_), "");
+  PushText("y");
+  EXPECT_EQ(window->ReadKey(screen_), "y");
+}
+
+TEST_F(WindowFrontendTest, CloseButtonEndsAtOnceWithStatusZero) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  PushQuit();
+  EXPECT_EQ(ClosedStatus([&] { window->ReadKey(screen_); }), 0);
+}
+
+TEST_F(WindowFrontendTest, SignalsEndWith128PlusTheSignal) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    auto window = Open();
+    ASSERT_NE(window, nullptr);
+    std::raise(signal);
+    EXPECT_EQ(ClosedStatus([&] { window->WaitForTick(window->Ticks() + 100, screen_); }),
+              128 + signal);
+  }
+}
+
+// True once the process is gone or no more than a corpse waiting to be reaped.
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() &&
+         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+}
+
+TEST_F(WindowFrontendTest, ClosingWhileTheHelpRunsLeavesNoChild) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  // The help program's own child, started in the background, must end too.
+  std::thread closer([this] {
+    const fs::path pid_file = folder_ / "child.pid";
+    for (int i = 0; i < 500 && !fs::exists(pid_file); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PushQuit();
+  });
+  const int status = ClosedStatus([&] {
+    window->RunCommand("sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; wait",
+                       screen_);
+  });
+  closer.join();
+  EXPECT_EQ(status, 0);
+  std::ifstream pid_file(folder_ / "child.pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(pid_file >> pid);
+  bool ended = false;
+  for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended) << "process " << pid << " still runs";
+}
+
+TEST_F(WindowFrontendTest, EndWaitsForAKeyPressNotAModifier) {
+  {
+    auto window = Open();
+    ASSERT_NE(window, nullptr);
+    PushPress(SDL_SCANCODE_LSHIFT);
+    PushText("a");
+    PushQuit();
+    EXPECT_EQ(ClosedStatus([&] { window->End(screen_); }), 0);
+  }
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  PushPress(SDL_SCANCODE_SPACE);
+  EXPECT_EQ(ClosedStatus([&] { window->End(screen_); }), -1);
+}
+
+// A graphics screen with something on it, different for each seed.
+void Draw(Screen& screen, int seed) {
+  screen.mode = display::Mode::kGraphics;
+  for (int y = 0; y < display::Surface::kHeight; ++y) {
+    for (int x = 0; x < display::Surface::kWidth; ++x) {
+      screen.pixels.at(x, y) = static_cast<std::uint8_t>((x / 7 + y / 5 + seed) & 15);
+    }
+  }
+}
+
+void ExpectPicture(const fs::path& file, const Screen& screen) {
+  display::IndexedImage saved;
+  ASSERT_EQ(display::ReadPng(file.string(), saved), "");
+  const display::IndexedImage expected = display::RenderScreen(screen);
+  EXPECT_EQ(saved.width, expected.width);
+  EXPECT_EQ(saved.height, expected.height);
+  EXPECT_TRUE(saved.pixels == expected.pixels);
+}
+
+TEST_F(WindowFrontendTest, PrintScreenSavesTheScreenAfterTheKeysBeforeIt) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  Draw(screen_, 0);
+  PushPress(SDL_SCANCODE_PRINTSCREEN);
+  EXPECT_EQ(window->ReadKey(screen_), "");
+  // Behind a waiting key the picture waits until the program has acted on that key.
+  PushText("a");
+  PushPress(SDL_SCANCODE_PRINTSCREEN);
+  EXPECT_EQ(window->ReadKey(screen_), "a");
+  Screen after;
+  Draw(after, 5);
+  EXPECT_EQ(window->ReadKey(after), "");
+
+  const std::vector<fs::path> files = Screenshots();
+  ASSERT_EQ(files.size(), 2u);
+  const std::regex name(R"(osciloscopio-\d{8}-\d{6}(-\d+)?\.png)");
+  for (const fs::path& file : files) EXPECT_TRUE(std::regex_match(file.filename().string(), name));
+  ExpectPicture(files[0], screen_);
+  ExpectPicture(files[1], after);
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The whole program in a real window on a virtual X display: keys typed with xdotool reach the
+// instrument exactly as a script does headless, and the window shows the headless pixels.
+// Skipped where Xvfb or xdotool is not installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/png_file.h"
+#include "display/render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::optional<fs::path> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A child process that is killed if the test leaves it running.
+class Child {
+ public:
+  struct Launch {
+    std::string display;  // DISPLAY, when not empty
+    fs::path folder;      // working folder, when not empty
+    fs::path out;         // standard output and error go to these files, when not empty
+    fs::path err;
+    int keep_fd = -1;  // a descriptor the child keeps (Xvfb's -displayfd)
+  };
+
+  Child(const std::vector<std::string>& argv, const Launch& launch) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    if (!launch.display.empty()) setenv("DISPLAY", launch.display.c_str(), 1);
+    if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    const auto redirect = [&](const fs::path& path, int target) {
+      const int fd = path.empty() ? null : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, target);
+    };
+    redirect(launch.out, STDOUT_FILENO);
+    redirect(launch.err, STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != launch.keep_fd) close(fd);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  ~Child() {
+    if (running()) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool running() const { return pid_ > 0 && !status_; }
+  pid_t pid() const { return pid_; }
+
+  // The exit status (128 + signal for a signal), once the child has ended within the timeout.
+  std::optional<int> Wait(Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (running()) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      } else if (Clock::now() >= deadline) {
+        break;
+      } else {
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+struct Result {
+  std::optional<int> status;
+  std::string out;
+};
+
+// Runs a command to its end, or kills it after the timeout.
+Result RunToEnd(const std::vector<std::string>& argv, const fs::path& folder,
+                const std::string& display = {}, Clock::duration timeout = 20s) {
+  static int serial = 0;
+  const fs::path out = folder / ("run" + std::to_string(++serial) + ".out");
+  Result result;
+  {
+    Child::Launch launch;
+    launch.display = display;
+    launch.folder = folder;
+    launch.out = out;
+    Child child(argv, launch);
+    result.status = child.Wait(timeout);
+  }
+  result.out = ReadFile(out);
+  return result;
+}
+
+// The X server's screen as the file that Xvfb -fbdir keeps up to date.
+struct XwdPicture {
+  int width = 0, height = 0;
+  std::vector<display::Rgb> pixels;
+};
+
+std::optional<XwdPicture> ReadXwd(const fs::path& path) {
+  const std::string data = ReadFile(path);
+  if (data.size() < 100) return std::nullopt;
+  const auto card = [&](std::size_t index) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(data[index * 4 + i]);
+    return v;
+  };
+  const std::uint32_t header_size = card(0), width = card(4), height = card(5),
+                      byte_order = card(7), bits_per_pixel = card(11), bytes_per_line = card(12),
+                      red_mask = card(14), green_mask = card(15), blue_mask = card(16),
+                      colours = card(19);
+  if (bits_per_pixel != 32) return std::nullopt;
+  const std::size_t start = header_size + std::size_t{colours} * 12;
+  if (data.size() < start + std::size_t{bytes_per_line} * height) return std::nullopt;
+  const auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++shift;
+    }
+    return static_cast<std::uint8_t>((pixel >> shift) & mask);
+  };
+  XwdPicture picture;
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::size_t at = start + std::size_t{y} * bytes_per_line + x * 4;
+      std::uint32_t pixel = 0;
+      for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<unsigned char>(data[at + (byte_order == 0 ? 3 - i : i)]);
+        pixel = (pixel << 8) | byte;
+      }
+      picture.pixels.push_back(
+          {channel(pixel, red_mask), channel(pixel, green_mask), channel(pixel, blue_mask)});
+    }
+  }
+  return picture;
+}
+
+// "" when the pictures agree, else how many pixels differ and the first of them.
+std::string Difference(const display::IndexedImage& expected, const display::IndexedImage& actual) {
+  if (expected.width != actual.width || expected.height != actual.height) {
+    return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height);
+  }
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      if (expected.at(x, y) == actual.at(x, y)) continue;
+      if (count++ == 0) {
+        first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + "): expected " +
+                std::to_string(expected.at(x, y)) + ", got " + std::to_string(actual.at(x, y));
+      }
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " pixels differ;" + first;
+}
+
+class WindowXvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_program_ = FindProgram("Xvfb");
+    xdotool_program_ = FindProgram("xdotool");
+    if (!xvfb_program_ || !xdotool_program_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    folder_ = fs::path(::testing::TempDir()) / "window_xvfb";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "fb");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    Child::Launch launch;
+    launch.err = folder_ / "xvfb.log";
+    launch.keep_fd = fds[1];
+    xvfb_ = std::make_unique<Child>(
+        std::vector<std::string>{xvfb_program_->string(), "-displayfd", std::to_string(fds[1]),
+                                 "-screen", "0", "1024x768x24", "-fbdir", (folder_ / "fb").string(),
+                                 "-nolisten", "tcp", "-noreset"},
+        launch);
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadFile(folder_ / "xvfb.log");
+    display_ = ":" + number;
+  }
+
+  Result Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), xdotool_program_->string());
+    return RunToEnd(args, folder_, display_);
+  }
+
+  // The headless run of a script: its screen as a picture and its standard output.
+  Result Headless(const std::string& script, const fs::path& picture) {
+    return RunToEnd({OSC_BINARY, "--headless", "--keys", script, "--screenshot", picture.string()},
+                    folder_);
+  }
+
+  std::vector<fs::path> Screenshots() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("osciloscopio-", 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  // Presses PrintScreen and returns the picture it saved.
+  std::optional<display::IndexedImage> PrintScreen() {
+    const std::size_t before = Screenshots().size();
+    EXPECT_EQ(Xdotool({"key", "Print"}).status, 0);
+    for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+      const std::vector<fs::path> files = Screenshots();
+      if (files.size() == before) continue;
+      const fs::path newest =
+          *std::max_element(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+            return fs::last_write_time(a) < fs::last_write_time(b);
+          });
+      std::this_thread::sleep_for(50ms);  // written whole
+      display::IndexedImage image;
+      if (display::ReadPng(newest.string(), image).empty()) return image;
+    }
+    ADD_FAILURE() << "PrintScreen saved no picture";
+    return std::nullopt;
+  }
+
+  std::optional<fs::path> xvfb_program_, xdotool_program_;
+  fs::path folder_;
+  std::unique_ptr<Child> xvfb_;
+  std::string display_;
+};
+
+TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
+  // The same keys as a script and as presses of real keys.
+  const std::string script = "<Right><Right><Up>f500<Enter>t5<Enter><Left>";
+  const std::vector<std::string> presses = {"Right", "Right",  "Up", "f", "5",      "0",
+                                            "0",     "Return", "t",  "5", "Return", "Left"};
+  const Result headless = Headless(script, folder_ / "expected.png");
+  ASSERT_EQ(headless.status, 0);
+  display::IndexedImage expected;
+  ASSERT_EQ(display::ReadPng((folder_ / "expected.png").string(), expected), "");
+
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.out = folder_ / "window.out";
+  launch.err = folder_ / "window.err";
+  Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+  std::string id;
+  for (const auto deadline = Clock::now() + 20s; id.empty() && Clock::now() < deadline;) {
+    const Result found =
+        Xdotool({"search", "--onlyvisible", "--name", "^Simulador de osciloscopio$"});
+    std::istringstream(found.out) >> id;
+    if (id.empty()) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+  std::vector<std::string> typing = {"key", "--delay", "30"};
+  typing.insert(typing.end(), presses.begin(), presses.end());
+  ASSERT_EQ(Xdotool(typing).status, 0);
+
+  const std::optional<display::IndexedImage> saved = PrintScreen();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(Difference(expected, *saved), "");
+
+  // And what the window shows at scale 1 is that picture, pixel for pixel.
+  int x = -1, y = -1;
+  {
+    std::istringstream geometry(Xdotool({"getwindowgeometry", "--shell", id}).out);
+    for (std::string line; std::getline(geometry, line);) {
+      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+    }
+  }
+  const std::optional<XwdPicture> screen = ReadXwd(folder_ / "fb" / "Xvfb_screen0");
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(x >= 0 && y >= 0 && x + expected.width <= screen->width &&
+              y + expected.height <= screen->height);
+  display::IndexedImage shown = expected;
+  for (int j = 0; j < expected.height; ++j) {
+    for (int i = 0; i < expected.width; ++i) {
+      const display::Rgb c =
+          screen->pixels[static_cast<std::size_t>(y + j) * screen->width + x + i];
+      std::uint8_t index = 255;
+      for (std::size_t k = 0; k < display::kPalette.size(); ++k) {
+        const display::Rgb p = display::kPalette[k];
+        if (p.r == c.r && p.g == c.g && p.b == c.b) index = static_cast<std::uint8_t>(k);
+      }
+      shown.pixels[static_cast<std::size_t>(j) * shown.width + i] = index;
+    }
+  }
+  EXPECT_EQ(Difference(expected, shown), "");
+
+  // Esc: the closing notice, where the program has one.
+  const Result ending = Headless("<Esc>", folder_ / "notice.png");
+  if (ending.out.empty()) {
+    // No closing notice yet: a signal still ends the window at once.
+    kill(window.pid(), SIGTERM);
+    EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+    return;
+  }
+  display::IndexedImage notice;
+  ASSERT_EQ(display::ReadPng((folder_ / "notice.png").string(), notice), "");
+  ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
+  // The notice is typed out letter by letter; it is complete when the window's picture is the
+  // headless one.
+  bool complete = false;
+  for (const auto deadline = Clock::now() + 60s; !complete && Clock::now() < deadline;) {
+    std::this_thread::sleep_for(1s);
+    const std::optional<display::IndexedImage> now = PrintScreen();
+    complete = now && Difference(notice, *now).empty();
+  }
+  ASSERT_TRUE(complete) << "the closing notice did not appear";
+  // The program has ended, but its screen stays until a key is pressed.
+  EXPECT_FALSE(window.Wait(300ms));
+  ASSERT_EQ(Xdotool({"key", "space"}).status, 0);
+  EXPECT_EQ(window.Wait(10s), 0);
+  EXPECT_EQ(ReadFile(folder_ / "window.out"), ending.out);
+}
+
+}  // namespace
