@@ -13,16 +13,16 @@
 #include <regex>
 #include <thread>
 
-#include "display/frontends/window.h"
 #include "display/errors.h"
+#include "display/frontends/window.h"
 #include "display/png_file.h"
 #include "display/render.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using display::Screen;
 using display::FrontendClosed;
+using display::Screen;
 using display::WindowFrontend;
 using display::WindowSettings;
 
@@ -84,7 +84,7 @@ class WindowFrontendTest : public ::testing::Test {
     try {
       step();
     } catch (const FrontendClosed& closed) {
-      return closed.status;
+      return closed.exit_status;
     }
     return -1;
   }
