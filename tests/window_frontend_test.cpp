@@ -5,12 +5,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "display/errors.h"
@@ -229,6 +229,20 @@ void Draw(Screen& screen, int seed) {
   }
 }
 
+// osciloscopio-YYYYMMDD-HHMMSS.png, or with "-N" before ".png" for a later one in the same second.
+bool IsScreenshotName(const std::string& name) {
+  for (const std::string pattern :
+       {"osciloscopio-dddddddd-dddddd.png", "osciloscopio-dddddddd-dddddd-d.png"}) {
+    bool match = name.size() == pattern.size();
+    for (std::size_t i = 0; match && i < name.size(); ++i) {
+      match = pattern[i] == 'd' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0
+                                : name[i] == pattern[i];
+    }
+    if (match) return true;
+  }
+  return false;
+}
+
 void ExpectPicture(const fs::path& file, const Screen& screen) {
   display::IndexedImage saved;
   ASSERT_EQ(display::ReadPng(file.string(), saved), "");
@@ -254,8 +268,8 @@ TEST_F(WindowFrontendTest, PrintScreenSavesTheScreenAfterTheKeysBeforeIt) {
 
   const std::vector<fs::path> files = Screenshots();
   ASSERT_EQ(files.size(), 2u);
-  const std::regex name(R"(osciloscopio-\d{8}-\d{6}(-\d+)?\.png)");
-  for (const fs::path& file : files) EXPECT_TRUE(std::regex_match(file.filename().string(), name));
+  for (const fs::path& file : files)
+    EXPECT_TRUE(IsScreenshotName(file.filename().string())) << file;
   ExpectPicture(files[0], screen_);
   ExpectPicture(files[1], after);
 }

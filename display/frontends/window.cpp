@@ -24,10 +24,15 @@ namespace {
 
 constexpr const char* kTitle = "Simulador de osciloscopio";
 
-// How long the window waits for an event when the program has nothing to do: short enough that a
-// signal is answered at once, long enough that a program polling for keys costs no CPU.
+// How long the window waits for an event when the program polls for a key and none is waiting.
+// A key or a frame ends the wait at once whatever its length; what the length sets is how often
+// the polling program runs, and how soon a signal is answered. Briefly while the screen is
+// changing, longer once it has been still for a while, so that idling costs next to no CPU.
 constexpr int kIdleWaitMs = 10;
-// After the program's end nothing polls; the window only waits for a key, a close or a signal.
+constexpr int kStillWaitMs = 50;
+constexpr auto kStillAfter = std::chrono::seconds(1);
+// Waiting for the help program or, after the program's end, for a key.
+constexpr int kChildWaitMs = 10;
 constexpr int kEndWaitMs = 50;
 
 // The signals that end the program at once; the handler only notes which came, and the window
@@ -201,11 +206,13 @@ WindowFrontend::~WindowFrontend() {
   SDL_Quit();
 }
 
-void WindowFrontend::Present(const Screen& screen) {
+void WindowFrontend::Present(const Screen& screen) { Show(screen); }
+
+bool WindowFrontend::Show(const Screen& screen) {
   const bool same =
       shown_.mode == screen.mode && (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
                                                                     : shown_.text == screen.text);
-  if (same && shown_ever_ && !dirty_) return;
+  if (same && shown_ever_ && !dirty_) return false;
   shown_.mode = screen.mode;
   if (screen.mode == Mode::kGraphics) {
     shown_.pixels = screen.pixels;
@@ -213,6 +220,7 @@ void WindowFrontend::Present(const Screen& screen) {
     shown_.text = screen.text;
   }
   Draw();
+  return !same;
 }
 
 std::string WindowFrontend::ReadKey(const Screen& screen) {
@@ -226,8 +234,9 @@ std::string WindowFrontend::ReadKey(const Screen& screen) {
       break;
     }
     if (buffer_.empty()) {
-      Present(screen);
-      Pump(kIdleWaitMs);
+      const auto now = TickClock::Clock::now();
+      if (Show(screen)) last_change_ = now;
+      Pump(now - last_change_ < kStillAfter ? kIdleWaitMs : kStillWaitMs);
     } else {
       Pump(0);
     }
@@ -263,7 +272,7 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   TerminalLoan terminal(pid);
   route_ = KeyRoute::kDropped;
   try {
-    while (!ChildEnded(pid)) Pump(kIdleWaitMs);
+    while (!ChildEnded(pid)) Pump(kChildWaitMs);
     // Keys still queued were pressed while the help program ran.
     Pump(0);
   } catch (const FrontendClosed&) {
@@ -342,6 +351,7 @@ void WindowFrontend::Handle(const SDL_Event& event) {
   switch (route_) {
     case KeyRoute::kProgram:
       for (std::string& k : key.keys) buffer_.Push(std::move(k));
+      last_change_ = TickClock::Clock::now();
       return;
     case KeyRoute::kDropped:
       return;

@@ -54,6 +54,8 @@ class WindowFrontend : public Frontend {
   // FrontendClosed when the window is closed or a signal has come.
   void Pump(int timeout_ms);
   void Handle(const SDL_Event& event);
+  // Present, telling whether the screen had changed.
+  bool Show(const Screen& screen);
   void Draw();
   bool CreatePictureTexture(int height);
   void ToggleFullscreen();
@@ -73,6 +75,7 @@ class WindowFrontend : public Frontend {
   KeyBuffer buffer_;
   KeyRoute route_ = KeyRoute::kProgram;
   bool end_key_ = false;
+  TickClock::Clock::time_point last_change_{};  // of the screen or the keys
   bool ended_ = false;
   TickClock clock_;
 };

@@ -1,0 +1,29 @@
+# cmake -DBUILD_DIR=... -DPREFIX=... -DICON_SIZES=... -P check_install.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(expected bin/osciloscopio share/applications/osciloscopio.desktop
+             share/man/man1/osciloscopio.1)
+foreach(size IN LISTS ICON_SIZES)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/osciloscopio.png)
+endforeach()
+foreach(file IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+  execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/osciloscopio.desktop"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR output MATCHES "error")
+    message(FATAL_ERROR "desktop-file-validate: ${output}")
+  endif()
+else()
+  message(STATUS "desktop-file-validate is not installed; the menu entry was not validated")
+endif()
