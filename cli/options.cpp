@@ -93,6 +93,8 @@ std::string HelpText() {
          "\n"
          "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda), Esc (salir).\n"
+         "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant (guarda la pantalla\n"
+         "en osciloscopio-AAAAMMDD-HHMMSS.png).\n"
          "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
          "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12> y <lt> para '<'. Los saltos de l\u00ednea del\n"
          "guion no teclean nada, as\u00ed que un guion puede ocupar varias l\u00edneas.\n";

@@ -116,6 +116,23 @@ TEST_F(WindowFrontendTest, ScriptFirstThenTypedKeysInOrder) {
   EXPECT_EQ(window->ReadKey(screen_), "");
 }
 
+TEST_F(WindowFrontendTest, TheWindowsOwnKeysNeverReachTheProgram) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  PushPress(SDL_SCANCODE_F11);  // to full screen
+  PushPress(SDL_SCANCODE_F11);  // and back
+  SDL_Event alt_enter{};
+  alt_enter.type = SDL_KEYDOWN;
+  alt_enter.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  alt_enter.key.keysym.sym = SDLK_RETURN;
+  alt_enter.key.keysym.mod = KMOD_LALT | KMOD_NUM;
+  Push(alt_enter);
+  Push(alt_enter);
+  PushPress(SDL_SCANCODE_PRINTSCREEN);
+  PushPress(SDL_SCANCODE_F12);
+  EXPECT_EQ(ReadAll(*window, screen_), std::string("\0\x86", 2));
+}
+
 TEST_F(WindowFrontendTest, FullBufferDropsTheNewestKeys) {
   auto window = Open();
   ASSERT_NE(window, nullptr);

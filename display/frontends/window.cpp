@@ -191,6 +191,10 @@ bool WindowFrontend::Create(std::string& error) {
     return false;
   }
   SDL_StartTextInput();
+  // The instrument has no use for the mouse; its motion would only wake the window up.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
   CatchStopSignals();
   return true;
 }
@@ -313,9 +317,19 @@ void WindowFrontend::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       throw FrontendClosed{0};
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw FrontendClosed{0};
-      dirty_ = true;
-      return;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw FrontendClosed{0};
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          dirty_ = true;
+          return;
+        default:
+          return;
+      }
     case SDL_RENDER_DEVICE_RESET:
       // The textures lost their contents with the device; they are made anew at the next frame.
       if (picture_ != nullptr) SDL_DestroyTexture(picture_);
