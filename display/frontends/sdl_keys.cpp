@@ -11,68 +11,38 @@ namespace {
 
 std::string Extended(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
-// The PC scan code of a key that has no character, for keys that are the same whatever NumLock.
-std::optional<int> SpecialScanCode(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_UP:
-      return 72;
-    case SDL_SCANCODE_DOWN:
-      return 80;
-    case SDL_SCANCODE_LEFT:
-      return 75;
-    case SDL_SCANCODE_RIGHT:
-      return 77;
-    case SDL_SCANCODE_HOME:
-      return 71;
-    case SDL_SCANCODE_END:
-      return 79;
-    case SDL_SCANCODE_PAGEUP:
-      return 73;
-    case SDL_SCANCODE_PAGEDOWN:
-      return 81;
-    case SDL_SCANCODE_INSERT:
-      return 82;
-    case SDL_SCANCODE_DELETE:
-      return 83;
-    case SDL_SCANCODE_F11:
-      return 133;
-    case SDL_SCANCODE_F12:
-      return 134;
-    default:
-      if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-        return 59 + (scancode - SDL_SCANCODE_F1);
-      }
-      return std::nullopt;
-  }
-}
+struct ScanCode {
+  SDL_Scancode scancode;
+  int pc;  // the PC scan code that follows byte 0
+};
+
+// Keys without a character, the same whatever NumLock.
+constexpr ScanCode kSpecialKeys[] = {
+    {SDL_SCANCODE_UP, 72},     {SDL_SCANCODE_DOWN, 80},     {SDL_SCANCODE_LEFT, 75},
+    {SDL_SCANCODE_RIGHT, 77},  {SDL_SCANCODE_HOME, 71},     {SDL_SCANCODE_END, 79},
+    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_INSERT, 82},
+    {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_F1, 59},       {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},     {SDL_SCANCODE_F4, 62},       {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},     {SDL_SCANCODE_F7, 65},       {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},     {SDL_SCANCODE_F10, 68},      {SDL_SCANCODE_F11, 133},
+    {SDL_SCANCODE_F12, 134},
+};
 
 // The keypad with NumLock off: its digits are the cursor keys. With NumLock on they type digits
 // through text input.
-std::optional<int> KeypadScanCode(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_KP_8:
-      return 72;
-    case SDL_SCANCODE_KP_2:
-      return 80;
-    case SDL_SCANCODE_KP_4:
-      return 75;
-    case SDL_SCANCODE_KP_6:
-      return 77;
-    case SDL_SCANCODE_KP_7:
-      return 71;
-    case SDL_SCANCODE_KP_1:
-      return 79;
-    case SDL_SCANCODE_KP_9:
-      return 73;
-    case SDL_SCANCODE_KP_3:
-      return 81;
-    case SDL_SCANCODE_KP_0:
-      return 82;
-    case SDL_SCANCODE_KP_PERIOD:
-      return 83;
-    default:
-      return std::nullopt;
+constexpr ScanCode kKeypadKeys[] = {
+    {SDL_SCANCODE_KP_8, 72},      {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_4, 75},
+    {SDL_SCANCODE_KP_6, 77},      {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_KP_1, 79},
+    {SDL_SCANCODE_KP_9, 73},      {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
+    {SDL_SCANCODE_KP_PERIOD, 83},
+};
+
+template <std::size_t N>
+std::optional<int> Find(const ScanCode (&table)[N], SDL_Scancode scancode) {
+  for (const ScanCode& entry : table) {
+    if (entry.scancode == scancode) return entry.pc;
   }
+  return std::nullopt;
 }
 
 // Keys that type a control character.
@@ -140,9 +110,9 @@ WindowKey KeyMapper::Map(const SDL_Event& event) {
     if (repeat) return {};
     return {WindowKey::Action::kPrintScreen, {}};
   }
-  if (const auto code = SpecialScanCode(scancode)) return Key(Extended(*code));
+  if (const auto code = Find(kSpecialKeys, scancode)) return Key(Extended(*code));
   if ((keysym.mod & KMOD_NUM) == 0) {
-    if (const auto code = KeypadScanCode(scancode)) return Key(Extended(*code));
+    if (const auto code = Find(kKeypadKeys, scancode)) return Key(Extended(*code));
   }
   if (const auto character = ControlCharacter(scancode)) return Key(std::string(1, *character));
   if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z && ctrl != alt) {
