@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -125,6 +126,15 @@ void StopChild(pid_t pid) {
   kill(-pid, SIGKILL);
 }
 
+// Whether the machine has a GPU that renders: a DRM render node.
+bool HasRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
 bool IsModifier(SDL_Scancode scancode) {
   return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
          scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
@@ -172,6 +182,13 @@ bool WindowFrontend::Create(std::string& error) {
   if (scale == 0) {
     SDL_Rect usable{};
     scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningScale(usable.w, usable.h) : 1;
+  }
+  if (!HasRenderNode()) {
+    // Without a GPU, OpenGL is drawn on the CPU and takes a tenth of a second to start; SDL's
+    // own renderer on the window's framebuffer shows the first frame sooner and draws this
+    // picture as fast. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still decide.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   // --scale asks for a fixed size; otherwise the window is the user's to resize.
