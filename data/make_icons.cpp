@@ -1,4 +1,4 @@
-// Makes the program's icons from its own first screen: a square around the simulated screen,
+// Makes the program's icons from its own first screen: the simulated screen in its bezel,
 // smoothed down to each icon size by area averaging.
 //
 //   make_icons FIRST_SCREEN.png OUTPUT_FOLDER SIZE...
@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,16 +16,20 @@
 
 namespace {
 
-// The square of the first screen the icon shows: the simulated screen within its border, with
-// the panel above and below it.
-constexpr int kCropX = 119;
-constexpr int kCropY = 39;
-constexpr int kCropSide = 403;
+// The part of the first screen the icon shows: the simulated screen in its black bezel, centred
+// in the square icon with clear bars above and below.
+constexpr int kBezelX = 110;
+constexpr int kBezelY = 70;
+constexpr int kBezelWidth = 421;
+constexpr int kBezelHeight = 341;
 
+// Channels as numbers: three per pixel when read, four (with alpha) when made.
 struct Picture {
-  int width = 0, height = 0;
-  std::vector<double> rgb;  // three channels per pixel
-  double& at(int x, int y, int c) { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
+  int width = 0, height = 0, channels = 3;
+  std::vector<double> values;
+  double& at(int x, int y, int c) {
+    return values[(static_cast<std::size_t>(y) * width + x) * channels + c];
+  }
 };
 
 bool Fail(const std::string& message) {
@@ -44,7 +49,7 @@ bool Read(const char* path, Picture& picture) {
   }
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
-  picture.rgb.assign(bytes.begin(), bytes.end());
+  picture.values.assign(bytes.begin(), bytes.end());
   return true;
 }
 
@@ -53,10 +58,10 @@ bool Write(const std::string& path, Picture& picture) {
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(picture.rgb.size());
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> bytes(picture.values.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const double v = picture.rgb[i] + 0.5;
+    const double v = picture.values[i] + 0.5;
     bytes[i] = static_cast<png_byte>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
   if (!png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr)) {
@@ -65,25 +70,36 @@ bool Write(const std::string& path, Picture& picture) {
   return true;
 }
 
-// The square of `side` source pixels from (x0, y0) averaged down to size x size: each output
-// pixel is the mean of the source area it covers, fractions of pixels weighted by their share.
-Picture Shrink(Picture& source, int x0, int y0, int side, int size) {
+// The rectangle of source pixels at (x0, y0), w x h, averaged down into a square icon of
+// size x size: the square of side max(w, h) centred on the rectangle is divided into the icon's
+// pixels, and each takes the mean colour of the part of the rectangle it covers, with that part's
+// share of its area as its opacity. Fractions of source pixels count by their share.
+Picture Shrink(Picture& source, int x0, int y0, int w, int h, int size) {
   Picture out;
   out.width = out.height = size;
-  out.rgb.assign(static_cast<std::size_t>(size) * size * 3, 0);
+  out.channels = 4;
+  out.values.assign(static_cast<std::size_t>(size) * size * 4, 0);
+  const int side = std::max(w, h);
   const double step = static_cast<double>(side) / size;
+  // Where the square starts, in the rectangle's own coordinates.
+  const double left0 = (w - side) / 2.0, top0 = (h - side) / 2.0;
   for (int oy = 0; oy < size; ++oy) {
     for (int ox = 0; ox < size; ++ox) {
+      const double top = top0 + oy * step, bottom = top + step;
+      const double left = left0 + ox * step, right = left + step;
       double sum[3] = {0, 0, 0};
-      const double top = oy * step, bottom = top + step, left = ox * step, right = left + step;
-      for (int sy = static_cast<int>(top); sy < bottom && sy < side; ++sy) {
-        const double h = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
-        for (int sx = static_cast<int>(left); sx < right && sx < side; ++sx) {
-          const double w = (std::min<double>(sx + 1, right) - std::max<double>(sx, left)) * h;
-          for (int c = 0; c < 3; ++c) sum[c] += w * source.at(x0 + sx, y0 + sy, c);
+      double covered = 0;
+      for (int sy = std::max(0, static_cast<int>(std::floor(top))); sy < bottom && sy < h; ++sy) {
+        const double dy = std::min<double>(sy + 1, bottom) - std::max<double>(sy, top);
+        for (int sx = std::max(0, static_cast<int>(std::floor(left))); sx < right && sx < w; ++sx) {
+          const double weight = (std::min<double>(sx + 1, right) - std::max<double>(sx, left)) * dy;
+          covered += weight;
+          for (int c = 0; c < 3; ++c) sum[c] += weight * source.at(x0 + sx, y0 + sy, c);
         }
       }
-      for (int c = 0; c < 3; ++c) out.at(ox, oy, c) = sum[c] / (step * step);
+      if (covered <= 0) continue;
+      for (int c = 0; c < 3; ++c) out.at(ox, oy, c) = sum[c] / covered;
+      out.at(ox, oy, 3) = 255 * covered / (step * step);
     }
   }
   return out;
@@ -98,13 +114,13 @@ int main(int argc, char** argv) {
   }
   Picture screen;
   if (!Read(argv[1], screen)) return 1;
-  if (screen.width < kCropX + kCropSide || screen.height < kCropY + kCropSide) {
+  if (screen.width < kBezelX + kBezelWidth || screen.height < kBezelY + kBezelHeight) {
     Fail(std::string(argv[1]) + " is not the graphics screen");
     return 1;
   }
   for (int i = 3; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
-    if (size < 1 || size > kCropSide) {
+    if (size < 1 || size > kBezelWidth) {
       Fail(std::string("bad icon size ") + argv[i]);
       return 2;
     }
@@ -112,7 +128,7 @@ int main(int argc, char** argv) {
                                          (std::to_string(size) + "x" + std::to_string(size)) /
                                          "apps";
     std::filesystem::create_directories(folder);
-    Picture icon = Shrink(screen, kCropX, kCropY, kCropSide, size);
+    Picture icon = Shrink(screen, kBezelX, kBezelY, kBezelWidth, kBezelHeight, size);
     if (!Write((folder / "osciloscopio.png").string(), icon)) return 1;
   }
   return 0;
