@@ -61,15 +61,20 @@ class WindowFrontendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    folder_ =
-        fs::path(::testing::TempDir()) /
-        ("window_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id keeps apart builds whose tests run at the same time.
+    folder_ = fs::path(::testing::TempDir()) /
+              ("window_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     previous_folder_ = fs::current_path();
     fs::current_path(folder_);
   }
-  void TearDown() override { fs::current_path(previous_folder_); }
+  void TearDown() override {
+    fs::current_path(previous_folder_);
+    // Kept when the test failed, for a look at the pictures.
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
 
   std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
     std::string error;

@@ -214,7 +214,8 @@ class WindowXvfbTest : public ::testing::Test {
     xvfb_program_ = FindProgram("Xvfb");
     xdotool_program_ = FindProgram("xdotool");
     if (!xvfb_program_ || !xdotool_program_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    folder_ = fs::path(::testing::TempDir()) / "window_xvfb";
+    // The process id keeps apart builds whose tests run at the same time.
+    folder_ = fs::path(::testing::TempDir()) / ("window_xvfb_" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "fb");
     int fds[2];
@@ -236,6 +237,12 @@ class WindowXvfbTest : public ::testing::Test {
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadFile(folder_ / "xvfb.log");
     display_ = ":" + number;
+  }
+
+  void TearDown() override {
+    xvfb_.reset();
+    // Kept when the test failed, for a look at the pictures and the logs.
+    if (!folder_.empty() && !HasFailure()) fs::remove_all(folder_);
   }
 
   Result Xdotool(std::vector<std::string> args) {
@@ -346,14 +353,11 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   }
   EXPECT_EQ(Difference(expected, shown), "");
 
-  // Esc: the closing notice, where the program has one.
+  // Esc: the closing notice, typed out as it is headless.
   const Result ending = Headless("<Esc>", folder_ / "notice.png");
-  if (ending.out.empty()) {
-    // No closing notice yet: a signal still ends the window at once.
-    kill(window.pid(), SIGTERM);
-    EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
-    return;
-  }
+  ASSERT_EQ(ending.status, 0);
+  ASSERT_NE(ending.out.find("> Programa Simulador de Osciloscopio"), std::string::npos)
+      << ending.out;
   display::IndexedImage notice;
   ASSERT_EQ(display::ReadPng((folder_ / "notice.png").string(), notice), "");
   ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
