@@ -213,6 +213,7 @@ bool WindowFrontend::Create(std::string& error) {
     SDL_EventState(type, SDL_IGNORE);
   }
   CatchStopSignals();
+  signals_caught_ = true;
   return true;
 }
 
@@ -220,10 +221,8 @@ WindowFrontend::~WindowFrontend() {
   if (stage_ != nullptr) SDL_DestroyTexture(stage_);
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) {
-    SDL_DestroyWindow(window_);
-    RestoreStopSignals();
-  }
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (signals_caught_) RestoreStopSignals();
   SDL_Quit();
 }
 

@@ -77,6 +77,7 @@ class WindowFrontend : public Frontend {
   bool end_key_ = false;
   TickClock::Clock::time_point last_change_{};  // of the screen or the keys
   bool ended_ = false;
+  bool signals_caught_ = false;
   TickClock clock_;
 };
 
