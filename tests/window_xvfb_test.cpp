@@ -47,7 +47,7 @@ std::string ReadFile(const fs::path& path) {
 class Child {
  public:
   struct Launch {
-    std::string display;  // DISPLAY, when not empty
+    std::string display;  // DISPLAY, when not empty; none at all when "-"
     fs::path folder;      // working folder, when not empty
     fs::path out;         // standard output and error go to these files, when not empty
     fs::path err;
@@ -58,7 +58,12 @@ class Child {
   Child(const std::vector<std::string>& argv, const Launch& launch) {
     pid_ = fork();
     if (pid_ != 0) return;
-    if (!launch.display.empty()) setenv("DISPLAY", launch.display.c_str(), 1);
+    if (launch.display == "-") {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    } else if (!launch.display.empty()) {
+      setenv("DISPLAY", launch.display.c_str(), 1);
+    }
     if (launch.quiet_leaks) {
       // In a sanitizer build: the desktop's own libraries (D-Bus, GL) leave allocations behind
       // that are not the program's; they are reported but do not change the exit status. The
@@ -256,6 +261,18 @@ class WindowXvfbTest : public ::testing::Test {
                     folder_);
   }
 
+  // The window's id once it is shown, or empty.
+  std::string FindWindow() {
+    std::string id;
+    for (const auto deadline = Clock::now() + 20s; id.empty() && Clock::now() < deadline;) {
+      const Result found =
+          Xdotool({"search", "--onlyvisible", "--name", "^Simulador de osciloscopio$"});
+      std::istringstream(found.out) >> id;
+      if (id.empty()) std::this_thread::sleep_for(20ms);
+    }
+    return id;
+  }
+
   std::vector<fs::path> Screenshots() const {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -308,13 +325,7 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   launch.err = folder_ / "window.err";
   launch.quiet_leaks = true;
   Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
-  std::string id;
-  for (const auto deadline = Clock::now() + 20s; id.empty() && Clock::now() < deadline;) {
-    const Result found =
-        Xdotool({"search", "--onlyvisible", "--name", "^Simulador de osciloscopio$"});
-    std::istringstream(found.out) >> id;
-    if (id.empty()) std::this_thread::sleep_for(20ms);
-  }
+  const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
   ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
   std::vector<std::string> typing = {"key", "--delay", "30"};
@@ -375,6 +386,29 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   ASSERT_EQ(Xdotool({"key", "space"}).status, 0);
   EXPECT_EQ(window.Wait(10s), 0);
   EXPECT_EQ(ReadFile(folder_ / "window.out"), ending.out);
+}
+
+TEST_F(WindowXvfbTest, WithoutAFrontEndOptionTheWindowOpensWhereADisplayAnswers) {
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "default.err";
+  launch.quiet_leaks = true;
+  Child window({OSC_BINARY}, launch);
+  ASSERT_FALSE(FindWindow().empty()) << ReadFile(folder_ / "default.err");
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+
+  // Nowhere to show it: a clear message, and nothing is left waiting.
+  launch.display = "-";
+  launch.err = folder_ / "nowhere.err";
+  for (const std::vector<std::string>& argv :
+       {std::vector<std::string>{OSC_BINARY}, std::vector<std::string>{OSC_BINARY, "--window"}}) {
+    Child child(argv, launch);
+    EXPECT_EQ(child.Wait(10s), 1) << argv.size();
+    EXPECT_NE(ReadFile(launch.err).find("osciloscopio: no "), std::string::npos)
+        << ReadFile(launch.err);
+  }
 }
 
 }  // namespace

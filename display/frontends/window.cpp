@@ -66,7 +66,21 @@ std::uint32_t Argb(std::uint8_t index) {
   return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+// A desktop says where it is in DISPLAY or WAYLAND_DISPLAY; without either SDL would only find
+// drivers that show nothing, and the probing prints the display libraries' own complaints.
+bool DesktopNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = SDL_getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 bool InitVideo() {
+  if (!DesktopNamed()) {
+    SDL_SetError("DISPLAY no est\u00e1 definida");
+    return false;
+  }
   // The window answers SIGINT and SIGTERM itself, with the exit status of the signal; and a
   // program that mostly waits for a key should not keep the screen saver away.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -159,11 +173,11 @@ std::string ScreenshotName() {
 
 }  // namespace
 
-bool WindowAvailable() {
-  if (!InitVideo()) return false;
-  const std::string_view driver = SDL_GetCurrentVideoDriver();
-  return driver != "dummy" && driver != "offscreen";
-}
+// SDL's drivers that draw into memory only. SDL falls back on them where no display answers; a
+// window there would be one nobody sees.
+bool ShowsNothing(std::string_view driver) { return driver == "dummy" || driver == "offscreen"; }
+
+bool WindowAvailable() { return InitVideo() && !ShowsNothing(SDL_GetCurrentVideoDriver()); }
 
 std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowSettings settings, std::string& error) {
   std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(std::move(settings)));
@@ -176,6 +190,13 @@ WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(std::move(se
 bool WindowFrontend::Create(std::string& error) {
   if (!InitVideo()) {
     error = std::string("no se puede abrir una ventana: ") + SDL_GetError();
+    return false;
+  }
+  // Unless SDL_VIDEODRIVER asks for one of them by name, as the tests do.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (ShowsNothing(driver) && (asked == nullptr || driver != asked)) {
+    error = "no hay pantalla disponible para la ventana: use --headless";
     return false;
   }
   int scale = settings_.scale;
