@@ -1,0 +1,117 @@
+// AYUDA, the help program that F1 runs: on a terminal the help pages one at a time, any key for
+// the next and Esc or Q to leave; elsewhere the whole text, at once.
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "help/help_pages.h"
+#include "help/pager.h"
+
+namespace {
+
+// How long an Esc waits for the rest of a key's escape sequence before it counts on its own.
+constexpr int kEscapeWaitMs = 30;
+
+// The alternate screen with the cursor hidden, so that the terminal shows again what it showed
+// before once the help is left.
+constexpr std::string_view kTakeScreen = "\x1B[?1049h\x1B[?25l";
+constexpr std::string_view kGiveScreen = "\x1B[m\x1B[?25h\x1B[?1049l";
+
+termios saved_terminal;
+constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+bool WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Only async-signal-safe calls: a stop signal runs it too.
+void RestoreTerminal() {
+  WriteAll(kGiveScreen);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+}
+
+// The terminal as it was, then the signal's own effect.
+extern "C" void OnStopSignal(int signal_number) {
+  RestoreTerminal();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// The keys typed on the terminal, one request at a time.
+class TerminalKeys {
+ public:
+  help::Request Next() {
+    if (pending_.empty() && !Fill(-1)) return help::Request::kEndOfInput;
+    // A lone Esc may be the first byte of a key's sequence still on its way.
+    if (pending_ == "\x1B") Fill(kEscapeWaitMs);
+    const std::size_t length = help::KeyLength(pending_);
+    const help::Request request = help::Classify(std::string_view(pending_).substr(0, length));
+    pending_.erase(0, length);
+    return request;
+  }
+
+ private:
+  // Reads what has been typed, waiting up to timeout_ms (-1: as long as it takes). False when
+  // nothing came: the time ran out, or the input ended (end of file, a hung-up terminal).
+  bool Fill(int timeout_ms) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int ready = 0;
+    while ((ready = poll(&input, 1, timeout_ms)) < 0 && errno == EINTR) {
+    }
+    if (ready <= 0) return false;
+    char bytes[64];
+    ssize_t n = 0;
+    while ((n = read(STDIN_FILENO, bytes, sizeof bytes)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0) return false;
+    pending_.append(bytes, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  std::string pending_;
+};
+
+int Page() {
+  termios raw = saved_terminal;
+  // Keys one by one, unechoed; Ctrl+C and Ctrl+S are keys like any other.
+  raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~(IXON | ICRNL);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  for (int signal_number : kStopSignals) std::signal(signal_number, OnStopSignal);
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
+  WriteAll(kTakeScreen);
+  TerminalKeys keys;
+  help::ShowPages(
+      help::HelpPages(), [&keys] { return keys.Next(); },
+      [](std::string_view text) { WriteAll(text); });
+  RestoreTerminal();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char**) {
+  if (argc > 1) {
+    std::fputs("uso: AYUDA\nMuestra la ayuda del simulador de osciloscopio.\n", stderr);
+    return 2;
+  }
+  // Paged only where someone reads the pages and can press the keys.
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+      tcgetattr(STDIN_FILENO, &saved_terminal) == 0) {
+    return Page();
+  }
+  return WriteAll(help::PlainText(help::HelpPages())) ? 0 : 1;
+}
