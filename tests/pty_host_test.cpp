@@ -1,0 +1,193 @@
+// Commands on a pseudo-terminal of their own, read back as text cells: stand-in commands, and the
+// help program as the window shows it.
+#include "display/pty_host.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "display/errors.h"
+#include "display/font.h"
+#include "display/utf8.h"
+#include "help/help_pages.h"
+
+namespace {
+
+using std::string_literals::operator""s;
+
+// The code page 437 bytes of a UTF-8 text, '?' for a character without one.
+std::string Cp437(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const display::Utf8Character c = display::DecodeUtf8(text, at);
+    out += static_cast<char>(display::UnicodeToCp437(c.code_point).value_or('?'));
+    at += c.length;
+  }
+  return out;
+}
+
+class PtyHostTest : public testing::Test {
+ protected:
+  // Pumps the host until `done` holds for its screen or ten seconds have passed.
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      host_.Pump(10);
+      host_.CopyTo(screen_);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+    }
+  }
+  bool PumpUntilEnded() {
+    const bool ended = PumpUntil([this] { return host_.Ended(); });
+    host_.CopyTo(screen_);
+    return ended;
+  }
+  bool PumpUntilShown(int row, std::string_view text) {
+    return PumpUntil([&] { return Row(row).find(text) != std::string::npos; });
+  }
+
+  // The characters of a row, trailing blanks dropped.
+  std::string Row(int row) const {
+    std::string text;
+    for (int column = 1; column <= display::TextScreen::kColumns; ++column)
+      text += static_cast<char>(screen_.text.at(row, column).character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // Each cell's attribute, as two hex digits, from (row, column) on.
+  std::string Attributes(int row, int column, int count) const {
+    std::string text;
+    for (int c = column; c < column + count; ++c) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const int attribute = screen_.text.at(row, c).attribute;
+      text += std::string{kHex[attribute >> 4], kHex[attribute & 15], ' '};
+    }
+    return text;
+  }
+  std::string Screen() const {
+    std::string text;
+    for (int row = 1; row <= display::TextScreen::kRows; ++row) text += Row(row) + "\n";
+    return text;
+  }
+
+  display::PtyHost host_;
+  display::Screen screen_;
+};
+
+TEST_F(PtyHostTest, AStandInsColouredTextAndLettersBecomeCellsWithTheirAttributes) {
+  ASSERT_EQ(
+      host_.Start(
+          // Named colours, bold, reverse video, a 256-colour blue, an RGB yellow, a bright
+          // background; then letters of code page 437, one without, and the terminal's size.
+          "printf '\\033[31mrojo\\033[0m \\033[1;32mverde\\033[0m \\033[7minverso\\033[0m "
+          "\\033[38;5;21ma\\033[38;2;255;255;0mb\\033[0m \\033[44;33mc\\033[104md\\033[0m\\n'; "
+          "printf '\\303\\261\\303\\221\\303\\241 \\302\\265\\302\\260 \\342\\202\\254 "
+          "\\342\\226\\210\\342\\206\\221\\n'; stty size; read -r key"),
+      0);
+  ASSERT_TRUE(PumpUntilShown(3, "25 80")) << Screen();
+  EXPECT_EQ(Row(1), "rojo verde inverso ab cd");
+  EXPECT_EQ(Attributes(1, 1, 4), "04 04 04 04 ");
+  EXPECT_EQ(Attributes(1, 5, 7), "07 0A 0A 0A 0A 0A 07 ");
+  EXPECT_EQ(Attributes(1, 12, 7), "70 70 70 70 70 70 70 ");
+  EXPECT_EQ(Attributes(1, 19, 7), "07 01 0E 07 16 16 07 ");
+  // ñ Ñ á, µ °, the euro sign that code page 437 lacks, the full block and an arrow.
+  EXPECT_EQ(Row(2), "\xA4\xA5\xA0 \xE6\xF8 ? \xDB\x18");
+  EXPECT_EQ(Attributes(2, 1, 3), "07 07 07 ");
+  // The shell waits for a line with the cursor at the start of the row after the size.
+  EXPECT_TRUE(screen_.cursor_visible);
+  EXPECT_EQ(screen_.cursor_row, 4);
+  EXPECT_EQ(screen_.cursor_column, 1);
+}
+
+TEST_F(PtyHostTest, KeysReachTheCommandAsTerminalBytesAndItsEndIsSeen) {
+  // The line read comes back in hexadecimal; Backspace takes back the "x" before it.
+  ASSERT_EQ(host_.Start("IFS= read -r line; printf '%s' \"$line\" | od -An -tx1 | tr -d '\\n'"), 0);
+  const std::string keys[] = {"\0H"s, "\0;"s, "\0\x86"s, "\xA4", "\0-"s, "\x1B",
+                              "\x01", "a",    "x",       "\x08", "\r"};
+  for (const std::string& key : keys) host_.SendKey(key);
+  ASSERT_TRUE(PumpUntilEnded()) << Screen();
+  // Up, F1, F12, ñ in UTF-8, Alt+X, Esc, Ctrl+A, "a"; the terminal echoed the line before.
+  EXPECT_EQ(Row(2), " 1b 5b 41 1b 4f 50 1b 5b 32 34 7e c3 b1 1b 78 1b 01 61") << Screen();
+}
+
+TEST_F(PtyHostTest, AMissingCommandShowsTheShellsComplaint) {
+  ASSERT_EQ(host_.Start("orden_que_no_existe_7311"), 0);
+  ASSERT_TRUE(PumpUntilEnded());
+  EXPECT_NE(Row(1).find("orden_que_no_existe_7311"), std::string::npos) << Screen();
+}
+
+TEST_F(PtyHostTest, AMissingInterpreterIsAnErrorNumber) {
+  EXPECT_EQ(host_.Start("true", "/no/such/folder/sh"), display::kFileNotFound);
+  EXPECT_TRUE(host_.Ended());
+}
+
+TEST_F(PtyHostTest, ACommandStillRunningIsHungUpOnAndReaped) {
+  pid_t pid = 0;
+  {
+    display::PtyHost host;
+    ASSERT_EQ(host.Start("echo $$; exec sleep 60"), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pid == 0 && std::chrono::steady_clock::now() < deadline) {
+      host.Pump(10);
+      host.CopyTo(screen_);
+      pid = std::atoi(Row(1).c_str());
+    }
+    ASSERT_GT(pid, 1);
+  }
+  EXPECT_EQ(kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+// The help program as the window shows it.
+class HelpOnPtyTest : public PtyHostTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(host_.Start(OSC_HELP_BINARY), 0);
+    ASSERT_TRUE(PumpUntilShown(25, "1 de ")) << Screen();
+  }
+};
+
+TEST_F(HelpOnPtyTest, PagesHaveABoldHeadingARuleAndAReversedPromptOnRow25) {
+  EXPECT_EQ(Row(1), Cp437("Ayuda del osciloscopio: las teclas"));
+  EXPECT_EQ(Attributes(1, 1, 2), "0F 0F ");
+  EXPECT_EQ(Row(2), std::string(80, '\xC4'));
+  EXPECT_EQ(Row(25).rfind(Cp437(" Página 1 de "), 0), 0u) << Row(25);
+  EXPECT_EQ(Attributes(25, 1, 1), "70 ");
+  EXPECT_EQ(Attributes(25, 80, 1), "70 ");
+  EXPECT_FALSE(screen_.cursor_visible);
+  for (int row = 1; row <= display::TextScreen::kRows; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(Row(row).find('?'), std::string::npos);
+  }
+}
+
+TEST_F(HelpOnPtyTest, AnyKeyTurnsThePageAndEscLeaves) {
+  host_.SendKey("\0M"s);
+  ASSERT_TRUE(PumpUntilShown(25, "2 de ")) << Screen();
+  EXPECT_EQ(Row(1), Cp437("Voltios por división y tiempo por división"));
+  host_.SendKey(" ");
+  ASSERT_TRUE(PumpUntilShown(25, "3 de ")) << Screen();
+  host_.SendKey("\x1B");
+  ASSERT_TRUE(PumpUntilEnded()) << Screen();
+  // The terminal's own screen again, as it was before the help, and its cursor.
+  EXPECT_EQ(Screen(), std::string(display::TextScreen::kRows, '\n'));
+  EXPECT_TRUE(screen_.cursor_visible);
+}
+
+TEST_F(HelpOnPtyTest, QLeavesAndAKeyOnTheLastPageEnds) {
+  host_.SendKey("q");
+  ASSERT_TRUE(PumpUntilEnded()) << Screen();
+
+  display::PtyHost again;
+  ASSERT_EQ(again.Start(OSC_HELP_BINARY), 0);
+  for (std::size_t page = 0; page < help::HelpPages().size(); ++page) again.SendKey("\r");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!again.Ended() && std::chrono::steady_clock::now() < deadline) again.Pump(10);
+  EXPECT_TRUE(again.Ended());
+}
+
+}  // namespace
