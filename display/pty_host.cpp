@@ -99,6 +99,14 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {15, VTERM_KEY_TAB, VTERM_MOD_SHIFT},
 };
 
+// The keys whose key strings are control characters: Enter is CR and Backspace DEL on a terminal.
+struct ControlKey {
+  unsigned char byte;
+  VTermKey key;
+};
+constexpr ControlKey kControlKeys[] = {
+    {13, VTERM_KEY_ENTER}, {8, VTERM_KEY_BACKSPACE}, {9, VTERM_KEY_TAB}, {27, VTERM_KEY_ESCAPE}};
+
 // Alt with a letter: byte 0 and the PC scan code of the letter key, a to z.
 constexpr int kLetterScanCode[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -299,23 +307,14 @@ void PtyHost::SendKey(std::string_view key) {
   } else {
     for (const char c : key) {
       const auto byte = static_cast<unsigned char>(c);
-      switch (byte) {
-        case 13:
-          vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
-          break;
-        case 8:
-          vterm_keyboard_key(vt_, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
-          break;
-        case 9:
-          vterm_keyboard_key(vt_, VTERM_KEY_TAB, VTERM_MOD_NONE);
-          break;
-        case 27:
-          vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
-          break;
-        default:
-          // Control characters (Ctrl with a letter) go as themselves, not as their glyphs.
-          vterm_keyboard_unichar(vt_, byte < 32 || byte == 127 ? byte : kCp437ToUnicode[byte],
-                                 VTERM_MOD_NONE);
+      const auto* control = std::find_if(std::begin(kControlKeys), std::end(kControlKeys),
+                                         [&](const ControlKey& k) { return k.byte == byte; });
+      if (control != std::end(kControlKeys)) {
+        vterm_keyboard_key(vt_, control->key, VTERM_MOD_NONE);
+      } else {
+        // Other control characters (Ctrl with a letter) go as themselves, not as their glyphs.
+        vterm_keyboard_unichar(vt_, byte < 32 || byte == 127 ? byte : kCp437ToUnicode[byte],
+                               VTERM_MOD_NONE);
       }
     }
   }
