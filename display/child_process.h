@@ -14,9 +14,13 @@ struct ChildStdio {
   int input = -1;
   int output = -1;
   int error = -1;
-  // Starts the child in a process group of its own (its pid), so that it and everything it
-  // starts in turn can be stopped together with kill(-pid, ...).
-  bool own_process_group = false;
+  // A terminal device to run the child on, in place of the three above: its controlling terminal
+  // and all its standard descriptors. The child then leads a session of its own, whose number
+  // (and its process group's) is its pid, with no signal blocked and the usual ones at their
+  // defaults.
+  const char* terminal = nullptr;
+  // The child's environment; null for the program's own.
+  char* const* environment = nullptr;
 };
 
 // Starts `/bin/sh -c command`, or the interpreter on its own for an empty command. Returns 0 with

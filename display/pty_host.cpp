@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -36,10 +36,11 @@ constexpr std::size_t kPumpLimit = 64 * 1024;
 // How long a child that was hung up on has to end before it is killed.
 constexpr auto kHangUpGrace = std::chrono::milliseconds(200);
 
-int StartError(int error) {
-  if (error == ENOENT || error == ENOTDIR) return kFileNotFound;
-  if (error == ENOMEM || error == EAGAIN) return kOutOfMemory;
-  return kIllegalFunctionCall;
+// True once the child has ended, leaving it to be reaped.
+bool Exited(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+         info.si_pid == pid;
 }
 
 // The terminal's colour numbers 0-7 name black, red, green, yellow, blue, magenta, cyan and white;
@@ -161,37 +162,34 @@ PtyHost::~PtyHost() {
   if (pid_ > 1 && !reaped_) {
     kill(-pid_, SIGHUP);
     const auto deadline = std::chrono::steady_clock::now() + kHangUpGrace;
-    while (!(reaped_ = ChildEnded(pid_)) && std::chrono::steady_clock::now() < deadline) {
+    while (!Exited(pid_) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (!reaped_) {
-      kill(-pid_, SIGKILL);
-      WaitForChild(pid_);
-    }
+    // Whatever of its session is left, the child too if it would not go. Not reaped yet, the
+    // child keeps the number of its process group from being given to another.
+    kill(-pid_, SIGKILL);
+    WaitForChild(pid_);
   }
   vterm_free(vt_);
 }
 
 int PtyHost::Start(std::string_view command, const char* shell) {
-  // As StartShell: a missing interpreter is told apart from the interpreter's own 127.
-  if (access(shell, X_OK) != 0) return StartError(errno);
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (master_ < 0) return StartError(errno);
-  char name[128];
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0 ||
-      ptsname_r(master_, name, sizeof name) != 0) {
+  // A terminal that cannot be had is a failure to start like any other, but for memory.
+  const auto failure = [this] {
     const int error = errno;
-    close(std::exchange(master_, -1));
-    return StartError(error);
+    if (master_ >= 0) close(std::exchange(master_, -1));
+    return error == ENOMEM ? kOutOfMemory : kIllegalFunctionCall;
+  };
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  char name[128];
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+      ptsname_r(master_, name, sizeof name) != 0) {
+    return failure();
   }
   // The child's side is set up before the child comes: its size, and UTF-8 for the line editing
   // of programs that read whole lines.
   const int child_side = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (child_side < 0) {
-    const int error = errno;
-    close(std::exchange(master_, -1));
-    return StartError(error);
-  }
+  if (child_side < 0) return failure();
   const winsize size{.ws_row = kRows, .ws_col = kColumns, .ws_xpixel = 0, .ws_ypixel = 0};
   ioctl(child_side, TIOCSWINSZ, &size);
   termios modes{};
@@ -200,56 +198,19 @@ int PtyHost::Start(std::string_view command, const char* shell) {
     tcsetattr(child_side, TCSANOW, &modes);
   }
 
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (posix_spawn_file_actions_init(&actions) != 0) {
-    close(child_side);
-    close(std::exchange(master_, -1));
-    return kOutOfMemory;
-  }
-  if (posix_spawnattr_init(&attributes) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    close(child_side);
-    close(std::exchange(master_, -1));
-    return kOutOfMemory;
-  }
-  // A session of its own, in which opening the terminal makes it the controlling terminal; no
-  // signal blocked, and the signals the program catches or ignores back to their defaults.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU}) {
-    sigaddset(&defaults, s);
-  }
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, name, O_RDWR, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-
   std::vector<std::string> environment = ChildEnvironment();
-  std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  std::string line(command);
-  char sh[] = "sh";
-  char dash_c[] = "-c";
-  char* with_command[] = {sh, dash_c, line.data(), nullptr};
-  char* interactive[] = {sh, nullptr};
-  const int result = posix_spawn(&pid_, shell, &actions, &attributes,
-                                 command.empty() ? interactive : with_command, envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  std::vector<char*> variables;
+  for (std::string& variable : environment) variables.push_back(variable.data());
+  variables.push_back(nullptr);
+  const int error =
+      StartShell(command, {.terminal = name, .environment = variables.data()}, pid_, shell);
   // Only the child holds its side open now, so the terminal hangs up when the child is gone.
   close(child_side);
-  if (result != 0) {
+  if (error != 0) {
     pid_ = 0;
     close(std::exchange(master_, -1));
-    return StartError(result);
   }
-  return 0;
+  return error;
 }
 
 bool PtyHost::Pump(int timeout_ms) {

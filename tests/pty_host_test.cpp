@@ -82,11 +82,12 @@ TEST_F(PtyHostTest, AStandInsColouredTextAndLettersBecomeCellsWithTheirAttribute
   ASSERT_EQ(
       host_.Start(
           // Named colours, bold, reverse video, a 256-colour blue, an RGB yellow, a bright
-          // background; then letters of code page 437, one without, and the terminal's size.
+          // background; then letters of code page 437, one without, and the size of the controlling
+          // terminal.
           "printf '\\033[31mrojo\\033[0m \\033[1;32mverde\\033[0m \\033[7minverso\\033[0m "
           "\\033[38;5;21ma\\033[38;2;255;255;0mb\\033[0m \\033[44;33mc\\033[104md\\033[0m\\n'; "
           "printf '\\303\\261\\303\\221\\303\\241 \\302\\265\\302\\260 \\342\\202\\254 "
-          "\\342\\226\\210\\342\\206\\221\\n'; stty size; read -r key"),
+          "\\342\\226\\210\\342\\206\\221\\n'; stty size </dev/tty; read -r key"),
       0);
   ASSERT_TRUE(PumpUntilShown(3, "25 80")) << Screen();
   EXPECT_EQ(Row(1), "rojo verde inverso ab cd");
