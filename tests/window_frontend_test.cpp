@@ -160,15 +160,42 @@ TEST_F(WindowFrontendTest, KeysTypedDuringADelayWaitForTheProgram) {
   EXPECT_EQ(window->ReadKey(screen_), "q");
 }
 
-TEST_F(WindowFrontendTest, KeysPressedWhileTheHelpRunsAreDropped) {
+// The characters of a text row, trailing blanks dropped.
+std::string Row(const Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= display::TextScreen::kColumns; ++column)
+    text += static_cast<char>(screen.text.at(row, column).character);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST_F(WindowFrontendTest, TheHelpRunsOnTheWindowsTextScreenAndTheWindowsKeysAreTypedOnIt) {
   auto window = Open();
   ASSERT_NE(window, nullptr);
-  PushText("x");
-  PushPress(SDL_SCANCODE_F1);
-  EXPECT_EQ(window->RunCommand("sleep 0.2", screen_), 0);
+  PushText("h");
+  PushText("\xC3\xB1");  // ñ
+  PushPress(SDL_SCANCODE_BACKSPACE);
+  PushText("i");
+  PushPress(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(
+      window->RunCommand(
+          "printf '\\033[1;33mayuda\\033[0m\\n'; IFS= read -r line; echo \"[$line]\"", screen_),
+      0);
+  EXPECT_EQ(Row(screen_, 1), "ayuda");
+  EXPECT_EQ(screen_.text.at(1, 1).attribute, 0x0E);
+  EXPECT_EQ(Row(screen_, 3), "[hi]");
+  // The help's cursor was its own; the program's stays hidden.
+  EXPECT_FALSE(screen_.cursor_visible);
+  // The keys were the help's, not the program's.
   EXPECT_EQ(window->ReadKey(screen_), "");
   PushText("y");
   EXPECT_EQ(window->ReadKey(screen_), "y");
+}
+
+TEST_F(WindowFrontendTest, AMissingHelpProgramLeavesTheShellsComplaintOnTheTextScreen) {
+  auto window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->RunCommand("orden_que_no_existe_7311", screen_), 0);
+  EXPECT_NE(Row(screen_, 1).find("orden_que_no_existe_7311"), std::string::npos) << Row(screen_, 1);
 }
 
 TEST_F(WindowFrontendTest, CloseButtonEndsAtOnceWithStatusZero) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "display/png_file.h"
+#include "display/pty_host.h"
 #include "display/render.h"
 
 namespace {
@@ -302,6 +304,17 @@ class WindowXvfbTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  // Whether the window comes to show `expected` within the timeout, looked at every `every`.
+  bool Shows(const display::IndexedImage& expected, Clock::duration timeout,
+             Clock::duration every = 100ms) {
+    for (const auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
+      std::this_thread::sleep_for(every);
+      const std::optional<display::IndexedImage> now = PrintScreen();
+      if (now && Difference(expected, *now).empty()) return true;
+    }
+    return false;
+  }
+
   std::optional<fs::path> xvfb_program_, xdotool_program_;
   fs::path folder_;
   std::unique_ptr<Child> xvfb_;
@@ -374,18 +387,72 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
   // The notice is typed out letter by letter; it is complete when the window's picture is the
   // headless one.
-  bool complete = false;
-  for (const auto deadline = Clock::now() + 60s; !complete && Clock::now() < deadline;) {
-    std::this_thread::sleep_for(1s);
-    const std::optional<display::IndexedImage> now = PrintScreen();
-    complete = now && Difference(notice, *now).empty();
-  }
-  ASSERT_TRUE(complete) << "the closing notice did not appear";
+  ASSERT_TRUE(Shows(notice, 60s, 1s)) << "the closing notice did not appear";
   // The program has ended, but its screen stays until a key is pressed.
   EXPECT_FALSE(window.Wait(300ms));
   ASSERT_EQ(Xdotool({"key", "space"}).status, 0);
   EXPECT_EQ(window.Wait(10s), 0);
   EXPECT_EQ(ReadFile(folder_ / "window.out"), ending.out);
+}
+
+// The help program's pages as the window is to show them: the program run on a terminal of the
+// test's own, after these keys.
+display::IndexedImage HelpPicture(const std::vector<std::string>& keys) {
+  display::PtyHost help;
+  display::Screen screen;
+  EXPECT_EQ(help.Start(OSC_HELP_BINARY), 0);
+  const auto page_shown = [&](std::size_t page) {
+    const std::string prompt = " P\xA0gina " + std::to_string(page) + " de ";
+    for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+      help.Pump(10);
+      help.CopyTo(screen);
+      if (std::equal(prompt.begin(), prompt.end(), &screen.text.at(25, 1),
+                     [](char c, const display::TextCell& cell) {
+                       return static_cast<std::uint8_t>(c) == cell.character;
+                     })) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(page_shown(1));
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    help.SendKey(keys[k]);
+    EXPECT_TRUE(page_shown(k + 2));
+  }
+  return display::RenderScreen(screen);
+}
+
+TEST_F(WindowXvfbTest, F1ShowsTheHelpInsideTheWindowAndEscRedrawsTheInstrument) {
+  display::IndexedImage first;
+  ASSERT_EQ(Headless("", folder_ / "first.png").status, 0);
+  ASSERT_EQ(display::ReadPng((folder_ / "first.png").string(), first), "");
+  const display::IndexedImage page_1 = HelpPicture({});
+  const display::IndexedImage page_2 = HelpPicture({std::string{'\0', 'M'}});
+
+  // F1 finds the help program beside the simulator, as scripts/run has it.
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path != nullptr ? path : "";
+  setenv("PATH", (fs::path(OSC_HELP_BINARY).parent_path().string() + ":" + saved_path).c_str(), 1);
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "window.err";
+  launch.quiet_leaks = true;
+  Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+  setenv("PATH", saved_path.c_str(), 1);
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+
+  ASSERT_EQ(Xdotool({"key", "F1"}).status, 0);
+  EXPECT_TRUE(Shows(page_1, 20s)) << "the help's first page did not appear";
+  ASSERT_EQ(Xdotool({"key", "Right"}).status, 0);
+  EXPECT_TRUE(Shows(page_2, 20s)) << "the help's second page did not appear";
+  ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
+  EXPECT_TRUE(Shows(first, 20s)) << "the instrument was not redrawn";
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
 }
 
 TEST_F(WindowXvfbTest, WithoutAFrontEndOptionTheWindowOpensWhereADisplayAnswers) {

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,12 +10,12 @@
 #include <ctime>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
-#include "display/child_process.h"
 #include "display/errors.h"
+#include "display/font.h"
 #include "display/frontends/sdl_layout.h"
 #include "display/png_file.h"
+#include "display/pty_host.h"
 #include "display/render.h"
 
 namespace display {
@@ -89,55 +87,23 @@ bool InitVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-// While the help program runs on the launching terminal, the terminal is the child's: its
-// process group is the terminal's foreground, as a shell does for a job. Taken back afterwards,
-// with the terminal's settings as they were.
-class TerminalLoan {
- public:
-  explicit TerminalLoan(pid_t group) {
-    if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
-    if (tcgetattr(STDIN_FILENO, &settings_) != 0) return;
-    lent_ = tcsetpgrp(STDIN_FILENO, group) == 0;
-  }
-  ~TerminalLoan() {
-    if (!lent_) return;
-    // The program is not the terminal's foreground now, so taking it back would stop it.
-    sigset_t block, old;
-    sigemptyset(&block);
-    sigaddset(&block, SIGTTOU);
-    pthread_sigmask(SIG_BLOCK, &block, &old);
-    tcsetpgrp(STDIN_FILENO, getpgrp());
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &settings_);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
-  TerminalLoan(const TerminalLoan&) = delete;
-  TerminalLoan& operator=(const TerminalLoan&) = delete;
+bool SameCursor(const Screen& a, const Screen& b) {
+  return a.cursor_visible == b.cursor_visible &&
+         (!a.cursor_visible ||
+          (a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column));
+}
 
- private:
-  termios settings_{};
-  bool lent_ = false;
-};
-
-// Ends the child and everything it started: asked first, then forced.
-void StopChild(pid_t pid) {
-  const auto signal_all = [pid](int signal) {
-    // The child leads a process group of its own; should it not, it is signalled alone.
-    if (kill(-pid, signal) != 0) kill(pid, signal);
-  };
-  signal_all(SIGTERM);
-  signal_all(SIGCONT);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  bool ended = ChildEnded(pid);
-  while (!ended && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ended = ChildEnded(pid);
+// A command's cursor, as the text mode drew it: scan lines 13 and 14 of its cell in the cell's
+// foreground colour (steady, as the blink bit shows).
+void DrawTextCursor(const Screen& screen, IndexedImage& image) {
+  if (screen.mode != Mode::kText || !screen.cursor_visible) return;
+  const int x0 = (screen.cursor_column - 1) * kGlyphWidth;
+  const int y0 = (screen.cursor_row - 1) * kGlyphHeight;
+  const std::uint8_t ink = screen.text.at(screen.cursor_row, screen.cursor_column).attribute & 15;
+  for (int y = y0 + 13; y <= y0 + 14; ++y) {
+    std::fill_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width + x0,
+                kGlyphWidth, ink);
   }
-  if (!ended) {
-    signal_all(SIGKILL);
-    WaitForChild(pid);
-  }
-  // Whatever of the group outlived the shell.
-  kill(-pid, SIGKILL);
 }
 
 // Whether the machine has a GPU that renders: a DRM render node.
@@ -251,14 +217,18 @@ void WindowFrontend::Present(const Screen& screen) { Show(screen); }
 
 bool WindowFrontend::Show(const Screen& screen) {
   const bool same =
-      shown_.mode == screen.mode && (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
-                                                                    : shown_.text == screen.text);
+      shown_.mode == screen.mode &&
+      (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
+                                      : shown_.text == screen.text && SameCursor(shown_, screen));
   if (same && shown_ever_ && !dirty_) return false;
   shown_.mode = screen.mode;
   if (screen.mode == Mode::kGraphics) {
     shown_.pixels = screen.pixels;
   } else {
     shown_.text = screen.text;
+    shown_.cursor_visible = screen.cursor_visible;
+    shown_.cursor_row = screen.cursor_row;
+    shown_.cursor_column = screen.cursor_column;
   }
   Draw();
   return !same;
@@ -305,23 +275,36 @@ void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
 
 int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   Present(screen);
-  ChildStdio stdio;
-  stdio.own_process_group = true;
-  pid_t pid = 0;
-  const int failure = StartShell(command, stdio, pid);
+  // The command runs on a terminal of its own whose screen is the window's text screen, as the
+  // help program ran on the PC's own display, and the window's keys are typed on it.
+  PtyHost host;
+  const int failure = host.Start(command);
   if (failure != 0) return failure;
-  TerminalLoan terminal(pid);
-  route_ = KeyRoute::kDropped;
-  try {
-    while (!ChildEnded(pid)) Pump(kChildWaitMs);
-    // Keys still queued were pressed while the help program ran.
-    Pump(0);
-  } catch (const FrontendClosed&) {
-    route_ = KeyRoute::kProgram;
-    StopChild(pid);
-    throw;
+  // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
+  const bool cursor_visible = screen.cursor_visible;
+  const int cursor_row = screen.cursor_row, cursor_column = screen.cursor_column;
+  struct Routed {
+    WindowFrontend& window;
+    ~Routed() {
+      window.route_ = KeyRoute::kProgram;
+      window.command_ = nullptr;
+    }
+  } routed{*this};
+  route_ = KeyRoute::kCommand;
+  command_ = &host;
+  // Closing the window ends the program at once; the host, going, hangs up on the command.
+  while (!host.Ended()) {
+    host.Pump(0);
+    host.CopyTo(screen);
+    Show(screen);
+    Pump(kChildWaitMs);
   }
-  route_ = KeyRoute::kProgram;
+  // What it wrote last, such as the interpreter's complaint about a command it cannot find.
+  host.CopyTo(screen);
+  Show(screen);
+  screen.cursor_visible = cursor_visible;
+  screen.cursor_row = cursor_row;
+  screen.cursor_column = cursor_column;
   return 0;
 }
 
@@ -404,7 +387,8 @@ void WindowFrontend::Handle(const SDL_Event& event) {
       for (std::string& k : key.keys) buffer_.Push(std::move(k));
       last_change_ = TickClock::Clock::now();
       return;
-    case KeyRoute::kDropped:
+    case KeyRoute::kCommand:
+      for (const std::string& k : key.keys) command_->SendKey(k);
       return;
     case KeyRoute::kEnding:
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
@@ -431,7 +415,8 @@ void WindowFrontend::Draw() {
     SDL_ShowWindow(window_);
     shown_ever_ = true;
   }
-  const IndexedImage image = RenderScreen(shown_);
+  IndexedImage image = RenderScreen(shown_);
+  if (route_ == KeyRoute::kCommand) DrawTextCursor(shown_, image);
   if (picture_height_ != image.height && !CreatePictureTexture(image.height)) {
     Fail(kOutOfMemory);
   }

@@ -17,6 +17,8 @@ union SDL_Event;
 
 namespace display {
 
+class PtyHost;
+
 struct WindowSettings {
   int scale = 0;  // 0: the largest integer multiple of 640 x 480 that fits the display
   bool fullscreen = false;
@@ -44,7 +46,7 @@ class WindowFrontend : public Frontend {
   // What a key pressed in the window is for.
   enum class KeyRoute {
     kProgram,  // waits in the buffer until the program reads it
-    kDropped,  // the help program runs: the window's keys are not its keys
+    kCommand,  // the help program runs: typed on its terminal
     kEnding,   // the program has ended: any key closes the window
   };
 
@@ -74,6 +76,7 @@ class WindowFrontend : public Frontend {
   KeyMapper mapper_;
   KeyBuffer buffer_;
   KeyRoute route_ = KeyRoute::kProgram;
+  PtyHost* command_ = nullptr;  // the terminal of the command that runs
   bool end_key_ = false;
   TickClock::Clock::time_point last_change_{};  // of the screen or the keys
   bool ended_ = false;
