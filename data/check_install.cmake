@@ -6,7 +6,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/osciloscopio share/applications/osciloscopio.desktop
+set(expected bin/osciloscopio bin/AYUDA share/applications/osciloscopio.desktop
              share/man/man1/osciloscopio.1)
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/osciloscopio.png)

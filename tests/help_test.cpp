@@ -14,6 +14,7 @@
 
 #include "app/state.h"
 #include "display/font.h"
+#include "display/frontends/headless.h"
 #include "display/utf8.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
@@ -234,6 +235,19 @@ TEST(HelpProgram, WithoutATerminalItWritesTheWholeTextAndEndsAtOnce) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, help::PlainText(help::HelpPages()));
   EXPECT_EQ(run.out.find('\x1B'), std::string::npos);
+}
+
+// F1 headless: nobody is there to read the pages, and the standard output is kept for the final
+// text screen.
+TEST(HelpProgram, HeadlessItWritesItsTextToStandardErrorAndEndsAtOnce) {
+  display::HeadlessFrontend frontend;
+  display::Screen screen;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(frontend.RunCommand(OSC_HELP_BINARY, screen), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(err, help::PlainText(help::HelpPages()));
 }
 
 TEST(HelpProgram, AnArgumentIsAUsageError) {
