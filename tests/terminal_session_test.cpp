@@ -66,9 +66,12 @@ class TerminalSession : public testing::Test {
         << "trap : INT\n"  // Ctrl+C is for the program, not for the script
         << "stty -a > before.txt\n"
         << "sh -c 'echo $$ > pid.txt; exec env COLORTERM=truecolor \"$0\" --terminal' "
-        << Quoted(OSC_BINARY) << "\n"
-        << "echo $? > status.new && mv status.new status.txt\n"
+        << Quoted(OSC_BINARY)
+        << "\n"
+        // The settings after are written down before the status that says they are there.
+        << "status=$?\n"
         << "stty -a > after.txt\n"
+        << "echo $status > status.new && mv status.new status.txt\n"
         << "exec sleep 600\n";
     Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -s main -x 120 -y 40 'sh " + dir_ +
          "run.sh'");
