@@ -1,4 +1,4 @@
-# Shared by scripts/run and scripts/test: install what is missing, then build what is stale.
+# Shared by the scripts: install what is missing, build what is stale, run the fuzzers.
 # shellcheck shell=bash
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -51,4 +51,46 @@ configure_and_build() {
     return 1
   fi
   [ "${QUIET:-0}" = 1 ] || cat "$log" >&2
+}
+
+# The fuzz targets, each with the committed seeds in fuzz/corpus/NAME.
+FUZZ_TARGETS=(turtle number_reader number_format key_script program)
+
+# build_fuzzers: the libFuzzer build, with clang, in build/fuzz.
+build_fuzzers() {
+  QUIET=1 configure_and_build "$ROOT/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DOSC_FUZZ=ON -DOSC_WERROR=ON -DOSC_TESTS=OFF -DOSC_BENCH=OFF
+}
+
+# run_fuzzers SECONDS [NAME...]: runs the targets side by side for SECONDS each. What they find
+# goes to build/fuzz/corpus/NAME, leaving the committed seeds as they are; a crash leaves its input
+# in build/fuzz/crashes. Fails when any target failed, showing its log.
+run_fuzzers() {
+  local seconds="$1"
+  shift
+  local names=("$@") name pids=() failed=0 i
+  [ ${#names[@]} -gt 0 ] || names=("${FUZZ_TARGETS[@]}")
+  local dir="$ROOT/build/fuzz"
+  mkdir -p "$dir/crashes"
+  for name in "${names[@]}"; do
+    mkdir -p "$dir/corpus/$name"
+    local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1
+                   -artifact_prefix="$dir/crashes/$name-")
+    [ -f "$ROOT/fuzz/$name.dict" ] && options+=(-dict="$ROOT/fuzz/$name.dict")
+    "$dir/fuzz/${name}_fuzz" "${options[@]}" "$dir/corpus/$name" "$ROOT/fuzz/corpus/$name" \
+      >"$dir/$name.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!names[@]}"; do
+    name="${names[$i]}"
+    if wait "${pids[$i]}"; then
+      echo "fuzz $name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$dir/$name.log" |
+        grep -o '[0-9]*') inputs in ${seconds} s, no failure" >&2
+    else
+      failed=1
+      tail -n 60 "$dir/$name.log" >&2
+      echo "fuzz $name FAILED; the log is $dir/$name.log, the input in $dir/crashes" >&2
+    fi
+  done
+  return $failed
 }
