@@ -5,28 +5,35 @@
 namespace bench {
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
-  ConsoleReporter::ReportRuns(runs);
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-    nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                         benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                         benchmark::GetTimeUnitMultiplier(run.time_unit);
+    if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
+    const double nanoseconds = run.GetAdjustedRealTime() *
+                               benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                               benchmark::GetTimeUnitMultiplier(run.time_unit);
+    Figures& figures = figures_[run.run_name.str()];
+    if (figures.repetitions++ == 0 || nanoseconds < figures.nanoseconds) {
+      figures.nanoseconds = nanoseconds;
+      figures.counters = run.counters;
+    }
   }
 }
 
 void RatioReporter::Finalize() {
-  ConsoleReporter::Finalize();
-  std::printf("\n%-44s %12s %12s %8s\n", "Benchmark", "Time", "Floor", "Ratio");
-  for (const auto& [name, time] : nanoseconds_) {
+  std::printf("%-40s %12s %12s %8s\n", "Benchmark", "Time", "Floor", "Ratio");
+  for (const auto& [name, figures] : figures_) {
     if (name.rfind("floor/", 0) == 0) continue;
-    auto floor = nanoseconds_.find("floor/" + name);
-    if (floor == nanoseconds_.end()) {
-      std::printf("%-44s %9.1f us\n", name.c_str(), time / 1000);
-    } else {
-      std::printf("%-44s %9.1f us %9.1f us %7.2fx\n", name.c_str(), time / 1000,
-                  floor->second / 1000, time / floor->second);
+    std::printf("%-40s %9.1f us", name.c_str(), figures.nanoseconds / 1000);
+    auto floor = figures_.find("floor/" + name);
+    if (floor != figures_.end()) {
+      std::printf(" %9.1f us %7.2fx", floor->second.nanoseconds / 1000,
+                  figures.nanoseconds / floor->second.nanoseconds);
     }
+    for (const auto& [counter, value] : figures.counters) {
+      std::printf("  %s %.1f", counter.c_str(), static_cast<double>(value));
+    }
+    std::printf("\n");
   }
+  std::fflush(stdout);
 }
 
 }  // namespace bench

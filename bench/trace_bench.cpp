@@ -1,13 +1,11 @@
-// The trace redraw, which every key command ends with, against the least work its picture needs.
+// The trace redraw, which every key command ends with, and the graticule it starts with, against
+// the least work their pictures need.
 #include <benchmark/benchmark.h>
-
-#include <cstring>
-#include <utility>
-#include <vector>
 
 #include "app/graticule.h"
 #include "app/state.h"
 #include "app/trace.h"
+#include "bench/floor.h"
 #include "display/services.h"
 #include "tests/testing.h"
 
@@ -27,53 +25,61 @@ void Prepare(const Setting& s) {
   app::ComputeCycles();
 }
 
-void DrawTrace(benchmark::State& state, Setting setting) {
-  Prepare(setting);
+// The ScreenArea, painted blue before anything is drawn in it.
+constexpr bench::Area kScreenArea{120, 80, 520, 400, 1};
+
+void Run(benchmark::State& state, void (*draw)()) {
   for (auto _ : state) {
-    app::DrawTrace();
+    draw();
     benchmark::ClobberMemory();
   }
 }
 
-// The same picture with nothing computed: fill the 401 x 321 area blue and write every other
-// pixel of the finished picture in a plain loop.
-void Floor(benchmark::State& state, Setting setting) {
-  Prepare(setting);
-  app::DrawTrace();
+// The same picture with nothing computed: fill the area blue and write every other pixel of the
+// finished picture in a plain loop.
+void Floor(benchmark::State& state, void (*draw)()) {
+  draw();
   display::Surface& surface = display::services().screen.pixels;
-  std::vector<std::pair<int, std::uint8_t>> ink;
-  for (int y = 80; y <= 400; ++y) {
-    for (int x = 120; x <= 520; ++x) {
-      if (surface.at(x, y) != 1)
-        ink.emplace_back(y * display::Surface::kWidth + x, surface.at(x, y));
-    }
-  }
+  const bench::Repaint repaint(surface, {kScreenArea});
   for (auto _ : state) {
-    for (int y = 80; y <= 400; ++y) std::memset(surface.row(y) + 120, 1, 401);
-    std::uint8_t* pixels = surface.row(0);
-    for (const auto& [offset, colour] : ink) pixels[offset] = colour;
+    repaint.Apply(surface);
     benchmark::ClobberMemory();
   }
+}
+
+void DrawTrace(benchmark::State& state, Setting setting) {
+  Prepare(setting);
+  Run(state, app::DrawTrace);
+}
+
+void DrawTraceFloor(benchmark::State& state, Setting setting) {
+  Prepare(setting);
+  Floor(state, app::DrawTrace);
 }
 
 void DrawGraticule(benchmark::State& state) {
   testing_support::RunSession();
-  for (auto _ : state) {
-    app::DrawGraticule();
-    benchmark::ClobberMemory();
-  }
+  Run(state, app::DrawGraticule);
 }
-BENCHMARK(DrawGraticule);
+
+void DrawGraticuleFloor(benchmark::State& state) {
+  testing_support::RunSession();
+  Floor(state, app::DrawGraticule);
+}
 
 const Setting kFirstScreen{1000, 0.0001f, 1, 0.2f};
 const Setting kHugeAmplitude{1000, 0.0001f, 150, 0.005f};
 const Setting kManyCycles{200000, 0.5f, 1, 0.2f};
 
+BENCHMARK(DrawGraticule);
+BENCHMARK(DrawGraticuleFloor)->Name("floor/DrawGraticule");
 BENCHMARK_CAPTURE(DrawTrace, first_screen, kFirstScreen);
 BENCHMARK_CAPTURE(DrawTrace, 150Vpp_at_5mV, kHugeAmplitude);
 BENCHMARK_CAPTURE(DrawTrace, 200kHz_at_500ms, kManyCycles);
-BENCHMARK_CAPTURE(Floor, first_screen, kFirstScreen)->Name("floor/DrawTrace/first_screen");
-BENCHMARK_CAPTURE(Floor, 150Vpp_at_5mV, kHugeAmplitude)->Name("floor/DrawTrace/150Vpp_at_5mV");
-BENCHMARK_CAPTURE(Floor, 200kHz_at_500ms, kManyCycles)->Name("floor/DrawTrace/200kHz_at_500ms");
+BENCHMARK_CAPTURE(DrawTraceFloor, first_screen, kFirstScreen)->Name("floor/DrawTrace/first_screen");
+BENCHMARK_CAPTURE(DrawTraceFloor, 150Vpp_at_5mV, kHugeAmplitude)
+    ->Name("floor/DrawTrace/150Vpp_at_5mV");
+BENCHMARK_CAPTURE(DrawTraceFloor, 200kHz_at_500ms, kManyCycles)
+    ->Name("floor/DrawTrace/200kHz_at_500ms");
 
 }  // namespace
