@@ -51,9 +51,9 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) s.at(x1, y) = colour;
     return;
   }
-  int x = x1;
-  int y = y1;
   if (dx >= dy) {
+    int x = x1;
+    int y = y1;
     int error = 2 * dy - dx;
     for (int i = 0; i <= dx; ++i) {
       s.at(x, y) = colour;
@@ -65,18 +65,23 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
       }
       ++x;
     }
-  } else {
-    int error = 2 * dx - dy;
-    for (int i = 0; i <= dy; ++i) {
-      s.at(x, y) = colour;
-      if (error >= 0) {
-        ++x;
-        error += 2 * dx - 2 * dy;
-      } else {
-        error += 2 * dx;
-      }
-      y += y_step;
-    }
+    return;
+  }
+  // A steep line is a vertical run of pixels in each column. The run ends at the first pixel
+  // where the error term of the pixel-by-pixel loop is not negative; working that out once per
+  // column sets the same pixels with a plain store loop, which the steep strokes of a trace with
+  // many periods need.
+  int error = 2 * dx - dy;
+  int left = dy + 1;
+  const int stride = y_step * Surface::kWidth;
+  std::uint8_t* pixels = s.row(0);
+  int offset = y1 * Surface::kWidth + x1;
+  while (left > 0) {
+    const int run = std::min(left, error >= 0 ? 1 : 1 + (2 * dx - 1 - error) / (2 * dx));
+    left -= run;
+    error += (run - 1) * 2 * dx + 2 * dx - 2 * dy;
+    for (int i = 0; i < run; ++i, offset += stride) pixels[offset] = colour;
+    ++offset;
   }
 }
 

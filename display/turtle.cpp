@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "display/errors.h"
@@ -111,6 +113,7 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
       command = {.kind = Kind::kMove,
                  .target = {pen.x + std::int64_t{step->dx} * *count,
                             pen.y + std::int64_t{step->dy} * *count},
+                 .relative = true,
                  .draw = draw};
     } else if (letter == 'M') {
       const std::optional<int> x = ReadNumber(s);
@@ -133,28 +136,57 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
   }
 }
 
+namespace {
+
+// A string read into its commands, up to its end or its first bad command. Moves are read from
+// the pen at (0, 0), so that a relative move holds its offset.
+struct ReadString {
+  std::string text;
+  std::vector<TurtleCommand> commands;
+  bool bad = false;
+};
+
+// The graticule passes the same short strings many times in a row, and reading them again on
+// every pass cost more than drawing them: the last string is kept read.
+const ReadString& Read(std::string_view commands) {
+  static ReadString last;
+  if (commands == last.text && !last.text.empty()) return last;
+  last.text = commands;
+  last.commands.clear();
+  last.bad = false;
+  TurtleReader reader(commands);
+  for (;;) {
+    const TurtleCommand command = reader.Next({0, 0});
+    if (command.kind == TurtleCommand::Kind::kEnd) break;
+    if (command.kind == TurtleCommand::Kind::kBad) {
+      last.bad = true;
+      break;
+    }
+    last.commands.push_back(command);
+  }
+  return last;
+}
+
+}  // namespace
+
 void DrawTurtle(std::string_view commands) {
   RequireGraphicsMode();
   GraphicsState& g = services().graphics;
-  TurtleReader reader(commands);
-  for (;;) {
-    const TurtleCommand command = reader.Next(g.last);
-    switch (command.kind) {
-      case TurtleCommand::Kind::kEnd:
-        return;
-      case TurtleCommand::Kind::kBad:
-        // Whatever the completed commands drew stays, and so does the pen they left.
-        Fail(kIllegalFunctionCall);
-      case TurtleCommand::Kind::kColour:
-        g.pen_colour = command.colour;
-        break;
-      case TurtleCommand::Kind::kMove:
-        if (command.draw) DrawLine(g.last, command.target, g.pen_colour);
-        // The pen goes to the full target however much of the line the clipping cut away.
-        g.last = command.target;
-        break;
+  const ReadString& read = Read(commands);
+  for (const TurtleCommand& command : read.commands) {
+    if (command.kind == TurtleCommand::Kind::kColour) {
+      g.pen_colour = command.colour;
+      continue;
     }
+    const PixelPoint target =
+        command.relative ? PixelPoint{g.last.x + command.target.x, g.last.y + command.target.y}
+                         : command.target;
+    if (command.draw) DrawLine(g.last, target, g.pen_colour);
+    // The pen goes to the full target however much of the line the clipping cut away.
+    g.last = target;
   }
+  // Whatever the completed commands drew stays, and so does the pen they left.
+  if (read.bad) Fail(kIllegalFunctionCall);
 }
 
 }  // namespace display

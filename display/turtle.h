@@ -20,6 +20,8 @@ struct TurtleCommand {
   Kind kind = Kind::kEnd;
   // Where the pen stands after the command; only a move changes it.
   PixelPoint target;
+  // A move by an offset from the pen ("U", "D", ... "H"), not to a position ("M").
+  bool relative = false;
   bool draw = false;
   int colour = 0;
 };
