@@ -16,6 +16,7 @@
 #include "display/number_format.h"
 #include "display/services.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/invariants.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void PrintOnPanel(std::string_view picture, float value) {
     FUZZ_CHECK(e.code == display::kIllegalFunctionCall && !ShapeOf(picture));
     return;
   }
-  FUZZ_CHECK(fuzz::AllColours(display::services().screen.pixels));
+  FUZZ_CHECK(testing_support::AllColours(display::services().screen.pixels));
 }
 
 }  // namespace

@@ -1,82 +1,23 @@
 // The whole instrument in-process: any key script, run headless on the virtual clock, with the
-// instrument's invariants checked each time it asks for a key.
-#include <cmath>
+// instrument's invariants checked after every command.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/instrument.h"
-#include "app/state.h"
-#include "app/trace.h"
-#include "display/frontends/headless.h"
 #include "display/key_script.h"
 #include "display/program.h"
-#include "display/services.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/invariants.h"
 
 namespace {
 
 // A session longer than this adds little but time.
 constexpr std::size_t kMostKeys = 400;
-
-// The ScreenArea in screen pixels.
-constexpr int kAreaLeft = 120, kAreaTop = 80, kAreaRight = 520, kAreaBottom = 400;
-
-bool WholeIn(float index, int last) {
-  return index == std::nearbyint(index) && index >= 0 && index <= last;
-}
-
-void CheckState() {
-  FUZZ_CHECK(WholeIn(app::VoltIdx, app::kVoltSteps - 1));
-  FUZZ_CHECK(WholeIn(app::TimeIdx, app::kTimeSteps - 1));
-  FUZZ_CHECK(app::VoltsPerDiv == app::VoltValue[app::TableIndex(app::VoltIdx)]);
-  FUZZ_CHECK(app::SecondsPerDiv == app::TimeValue[app::TableIndex(app::TimeIdx)]);
-  FUZZ_CHECK(app::FrequencyHz >= 1 && app::FrequencyHz <= 200000);
-  FUZZ_CHECK(app::AmplitudeVpp > 0 && app::AmplitudeVpp <= 150);
-  // The number of periods always follows the frequency and the time base.
-  const float cycles = app::Cycles;
-  app::ComputeCycles();
-  FUZZ_CHECK(app::Cycles == cycles);
-}
-
-// Draws the trace once more from the state as it stands and checks that it painted nothing
-// outside the ScreenArea; then puts the services back as they were, so that the session goes on
-// undisturbed.
-void CheckTrace() {
-  display::Services& s = display::services();
-  const display::GraphicsState& g = s.graphics;
-  if (g.clip_xmin != kAreaLeft || g.clip_ymin != kAreaTop || g.clip_xmax != kAreaRight ||
-      g.clip_ymax != kAreaBottom) {
-    return;
-  }
-  const auto saved = std::make_unique<display::Services>(s);
-  app::DrawTrace();
-  FUZZ_CHECK(fuzz::SameOutside(s.screen.pixels, saved->screen.pixels, kAreaLeft, kAreaTop,
-                               kAreaRight, kAreaBottom));
-  s = *saved;
-}
-
-// The headless front-end with the checks before every key, and a help program that is never
-// started: F1 costs no process.
-class CheckingFrontend : public display::HeadlessFrontend {
- public:
-  using HeadlessFrontend::HeadlessFrontend;
-
-  std::string ReadKey(const display::Screen& screen) override {
-    CheckState();
-    if (screen.mode == display::Mode::kGraphics) {
-      FUZZ_CHECK(fuzz::AllColours(screen.pixels));
-      CheckTrace();
-    }
-    return HeadlessFrontend::ReadKey(screen);
-  }
-
-  int RunCommand(std::string_view, display::Screen&) override { return 0; }
-};
 
 // The input as a key script; where it is not one, the offending byte is typed as a key of its
 // own, so that every input is a session.
@@ -102,13 +43,12 @@ std::deque<std::string> Keys(std::string_view script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CheckingFrontend frontend(Keys({reinterpret_cast<const char*>(data), size}));
+  testing_support::CheckingFrontend frontend(Keys({reinterpret_cast<const char*>(data), size}));
   const display::Outcome outcome = display::RunProgram(frontend, app::RunInstrument);
+  if (!frontend.broken().empty()) std::fprintf(stderr, "%s\n", frontend.broken().c_str());
+  FUZZ_CHECK(frontend.broken().empty());
   // The instrument's calls are all within the services' rules.
-  if (outcome.ending == display::Ending::kFatalError) {
-    std::fprintf(stderr, "fatal error %d\n", outcome.error);
-    std::abort();
-  }
-  CheckState();
+  FUZZ_CHECK(outcome.ending != display::Ending::kFatalError);
+  FUZZ_CHECK(testing_support::BrokenStateInvariant().empty());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "display/services.h"
 #include "display/turtle.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/invariants.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(failed == read.bad);
   FUZZ_CHECK(s.graphics.last == read.pen);
 
-  FUZZ_CHECK(fuzz::AllColours(s.screen.pixels));
-  FUZZ_CHECK(fuzz::SameOutside(s.screen.pixels, before, g.clip_xmin, g.clip_ymin, g.clip_xmax,
-                               g.clip_ymax));
+  FUZZ_CHECK(testing_support::AllColours(s.screen.pixels));
+  FUZZ_CHECK(testing_support::SameOutside(s.screen.pixels, before, g.clip_xmin, g.clip_ymin,
+                                          g.clip_xmax, g.clip_ymax));
   return 0;
 }

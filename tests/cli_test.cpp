@@ -90,6 +90,9 @@ TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
        "osciloscopio: --keys, byte 0: nombre de tecla desconocido: <Nope>"},
       {{"--headless", "--keys", "F2<Enterr", "--screenshot", png},
        "osciloscopio: --keys, byte 2: "},
+      {{"--headless", "--keys", "T5 \u20ac<Enter>", "--screenshot", png},
+       "osciloscopio: --keys, byte 3: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no existe en "
+       "la p\u00e1gina de c\u00f3digos 437"},
       {{"--headless", "--keys-file", script, "--screenshot", png},
        "osciloscopio: " + script +
            ", l\u00ednea 2, columna 3 (byte 14): nombre de tecla "
