@@ -33,6 +33,15 @@ bool InsideClip(std::int64_t x, std::int64_t y) {
 // Sets the pixels of a line between two screen pixels inside the clip rectangle, both ends
 // included. Callers clip; the loops rely on it.
 void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  Surface& s = surface();
+  // Most segments of a trace are a pixel or two long, and their pixels are just their two ends.
+  // Deciding that with one test that nearly always holds spares the trace a mispredicted branch
+  // per point in the loops below.
+  if (std::abs(x2 - x1) <= 1 && std::abs(y2 - y1) <= 1) {
+    s.at(x1, y1) = colour;
+    s.at(x2, y2) = colour;
+    return;
+  }
   if (x1 >= x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -40,7 +49,6 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   const int dx = x2 - x1;
   const int dy = std::abs(y2 - y1);
   const int y_step = y2 > y1 ? 1 : -1;
-  Surface& s = surface();
   // Straight lines (the graticule, boxes, the panel) set the same pixels as the general loop,
   // without its error term.
   if (dy == 0) {
