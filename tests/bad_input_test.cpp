@@ -65,12 +65,19 @@ TEST(BadInput, EntriesEndNormallyAndOnlyNumbersInRangeChangeTheState) {
     float value;          // what the entry reads as
     std::string same_as;  // an entry of the same effect; the empty one is rejected
   } cases[] = {
-      {"1e39", INFINITY, ""},  {"-1e39", -INFINITY, ""}, {"1e-46", 0, ""},  // below the smallest
-                                                                            // subnormal
-      {"nan", 0, ""},                                                       // letters are no number
-      {"inf", 0, ""},          {"--5", 0, ""},           {".", 0, ""},     {"+", 0, ""},
-      {"1e", 1, "1"},  // an exponent without digits is no exponent
-      {full_line, 150, "150"}, {overlong, 150, "150"},
+      // Beyond the float range, below its smallest subnormal, no number at all: all rejected.
+      {"1e39", INFINITY, ""},
+      {"-1e39", -INFINITY, ""},
+      {"1e-46", 0, ""},
+      {"nan", 0, ""},
+      {"inf", 0, ""},
+      {"--5", 0, ""},
+      {".", 0, ""},
+      {"+", 0, ""},
+      // An exponent without digits is no exponent.
+      {"1e", 1, "1"},
+      {full_line, 150, "150"},
+      {overlong, 150, "150"},
   };
   for (const Case& c : cases) {
     for (char command : {'F', 'T'}) {
