@@ -30,6 +30,20 @@ bool InsideClip(std::int64_t x, std::int64_t y) {
   return x >= g.clip_xmin && x <= g.clip_xmax && y >= g.clip_ymin && y <= g.clip_ymax;
 }
 
+// Sets `count` pixels of a column from the one at `offset` on, down the surface for a positive
+// `stride` of one row and up for a negative one. Every pixel of a column lies in a cache line of
+// its own, so the store costs no more than the loop's own count and jump: four at a time.
+void SetColumn(std::uint8_t* pixels, int offset, int count, int stride, std::uint8_t colour) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4, offset += 4 * stride) {
+    pixels[offset] = colour;
+    pixels[offset + stride] = colour;
+    pixels[offset + 2 * stride] = colour;
+    pixels[offset + 3 * stride] = colour;
+  }
+  for (; i < count; ++i, offset += stride) pixels[offset] = colour;
+}
+
 // Sets the pixels of a line between two screen pixels inside the clip rectangle, both ends
 // included. Callers clip; the loops rely on it.
 void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
@@ -56,7 +70,7 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     return;
   }
   if (dx == 0) {
-    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) s.at(x1, y) = colour;
+    SetColumn(s.row(0), std::min(y1, y2) * Surface::kWidth + x1, dy + 1, Surface::kWidth, colour);
     return;
   }
   if (dx >= dy) {
@@ -88,8 +102,8 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     const int run = std::min(left, error >= 0 ? 1 : 1 + (2 * dx - 1 - error) / (2 * dx));
     left -= run;
     error += (run - 1) * 2 * dx + 2 * dx - 2 * dy;
-    for (int i = 0; i < run; ++i, offset += stride) pixels[offset] = colour;
-    ++offset;
+    SetColumn(pixels, offset, run, stride, colour);
+    offset += run * stride + 1;
   }
 }
 
