@@ -62,7 +62,8 @@ build_fuzzers() {
     -DCMAKE_CXX_COMPILER=clang++ -DOSC_FUZZ=ON -DOSC_WERROR=ON -DOSC_TESTS=OFF -DOSC_BENCH=OFF
 }
 
-# run_fuzzers SECONDS [NAME...]: runs the targets side by side for SECONDS each. What they find
+# run_fuzzers SECONDS [NAME...]: runs the targets side by side for SECONDS each (from the random
+# seed FUZZ_SEED when it is set, so that a run can be repeated). What they find
 # goes to build/fuzz/corpus/NAME, leaving the committed seeds as they are; a crash leaves its input
 # in build/fuzz/crashes. Fails when any target failed, showing its log.
 run_fuzzers() {
@@ -77,6 +78,7 @@ run_fuzzers() {
     local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1
                    -artifact_prefix="$dir/crashes/$name-")
     [ -f "$ROOT/fuzz/$name.dict" ] && options+=(-dict="$ROOT/fuzz/$name.dict")
+    [ -n "${FUZZ_SEED:-}" ] && options+=(-seed="$FUZZ_SEED")
     "$dir/fuzz/${name}_fuzz" "${options[@]}" "$dir/corpus/$name" "$ROOT/fuzz/corpus/$name" \
       >"$dir/$name.log" 2>&1 &
     pids+=($!)
