@@ -1,8 +1,5 @@
 // The built program, run as a user runs it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
@@ -13,19 +10,13 @@
 #include "display/render.h"
 #include "tests/testing.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace std::string_literals;
 
 using testing_support::ReadFile;
 
-struct Finished {
-  int status = -1;  // exit status, -1 when the program did not exit
-  std::string out;
-  std::string err;
-};
+using testing_support::Finished;
 
 class CliTest : public testing::Test {
  protected:
@@ -36,27 +27,9 @@ class CliTest : public testing::Test {
   }
 
   Finished Osciloscopio(std::vector<std::string> args) {
-    const std::string out = TempFile("stdout"), err = TempFile("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), OSC_BINARY);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    Finished run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, OSC_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      run.status = WEXITSTATUS(status);
-    }
-    run.out = ReadFile(out);
-    run.err = ReadFile(err);
+    Finished run = testing_support::RunProgramFile(OSC_BINARY, std::move(args), TempFile("run"));
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(run.timed_out);
     return run;
   }
 };

@@ -1,15 +1,8 @@
 // AYUDA, the help program: its pages, its keys and the program run without a terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/state.h"
@@ -18,8 +11,7 @@
 #include "display/utf8.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
-
-extern char** environ;
+#include "tests/testing.h"
 
 namespace {
 
@@ -170,62 +162,18 @@ TEST(HelpPager, ShowsPagesUntilTheReaderLeavesTheInputEndsOrThePagesRunOut) {
   }
 }
 
-struct Finished {
-  int status = -1;  // exit status; -1 when the program did not exit by itself in time
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, n);
-  return text;
-}
+using testing_support::Finished;
 
 // Runs AYUDA with its input from /dev/null and its output into files, killed if it has not ended
 // after a few seconds.
 Finished RunHelp(std::vector<std::string> args) {
-  const std::string base = testing::TempDir() + "help_test_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name();
-  const std::string out = base + "_stdout", err = base + "_stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  args.insert(args.begin(), OSC_HELP_BINARY);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Finished run;
-  const int spawned = posix_spawn(&pid, OSC_HELP_BINARY, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0);
-  if (spawned != 0) return run;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  pid_t ended = 0;
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "AYUDA did not end";
-  } else if (WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  }
-  for (auto [name, text] : {std::pair{&out, &run.out}, std::pair{&err, &run.err}}) {
-    const int fd = open(name->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      *text = ReadAll(fd);
-      close(fd);
-    }
-  }
+  Finished run = testing_support::RunProgramFile(
+      OSC_HELP_BINARY, std::move(args),
+      testing::TempDir() + "help_test_" +
+          testing::UnitTest::GetInstance()->current_test_info()->name(),
+      10);
+  EXPECT_TRUE(run.started);
+  if (run.timed_out) ADD_FAILURE() << "AYUDA did not end";
   return run;
 }
 

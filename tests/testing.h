@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers shared by the tests: the screen as pictures, and whole headless sessions.
+// Helpers shared by the tests: the screen as pictures, whole headless sessions, and the built
+// programs run as a user runs them.
 
 #include <deque>
 #include <string>
@@ -27,6 +28,21 @@ std::string ScreenDifference(const display::Surface& expected);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// How a program run by RunProgramFile ended.
+struct Finished {
+  bool started = false;
+  bool timed_out = false;  // it had not ended within the limit and was killed
+  int status = -1;         // exit status; -1 when the program did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+// Runs a built program with its input from /dev/null and its standard output and error into the
+// files `files`_stdout and `files`_stderr, and reads them back. A program that has not ended
+// within `limit_seconds` is killed.
+Finished RunProgramFile(const std::string& program, std::vector<std::string> args,
+                        const std::string& files, int limit_seconds = 60);
 
 // Runs the instrument headless with these key strings and returns how it ended.
 display::Outcome RunSession(std::deque<std::string> keys = {});
