@@ -29,9 +29,10 @@ class Frontend {
   // Waits until Ticks() has reached tick, keeping the screen shown.
   virtual void WaitForTick(std::uint64_t tick, const Screen& screen) = 0;
 
-  // Runs `/bin/sh -c command` and waits for it to end; the screen is the text screen the
-  // command runs on. Failures to start it come back as an error number (kFileNotFound,
-  // kOutOfMemory, or kIllegalFunctionCall for any other), 0 when it ran.
+  // Runs `/bin/sh -c command` (an empty command starts the interpreter alone) and waits for it
+  // to end; the screen is the text screen the command runs on. Failures to start it come back as an
+  // error number (kFileNotFound, kOutOfMemory, or kIllegalFunctionCall for any other), 0 when it
+  // ran.
   virtual int RunCommand(std::string_view command, Screen& screen) = 0;
 
   // The program has ended (EndProgram) with this screen on show.
