@@ -13,10 +13,10 @@
 #include "bench/floor.h"
 #include "display/display.h"
 #include "display/errors.h"
-#include "display/frontends/headless.h"
 #include "display/program.h"
 #include "display/services.h"
-#include "tests/testing.h"
+#include "frontends/headless/headless.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/surface.h"
+#include "display/graphics/surface.h"
 
 namespace bench {
 

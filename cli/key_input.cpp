@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/key_script.h"
-#include "display/utf8.h"
+#include "display/input/key_script.h"
+#include "display/text/utf8.h"
 
 namespace cli {
 

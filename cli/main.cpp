@@ -13,16 +13,16 @@
 #include "app/instrument.h"
 #include "cli/key_input.h"
 #include "cli/options.h"
-#include "cli/recorder.h"
 #include "display/errors.h"
-#include "display/frontends/headless.h"
-#include "display/frontends/terminal.h"
-#include "display/frontends/window.h"
-#include "display/png_file.h"
+#include "display/image/picture.h"
 #include "display/program.h"
-#include "display/render.h"
 #include "display/services.h"
-#include "display/text_dump.h"
+#include "display/text/text_dump.h"
+#include "frontends/headless/headless.h"
+#include "frontends/recording.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/window/window.h"
+#include "system/png_file.h"
 
 namespace {
 

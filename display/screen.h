@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/surface.h"
+#include "display/graphics/surface.h"
 
 namespace display {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cli/key_input.h"
-#include "display/key_script.h"
-#include "display/utf8.h"
+#include "display/input/key_script.h"
+#include "display/text/utf8.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

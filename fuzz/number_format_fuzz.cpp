@@ -13,10 +13,10 @@
 
 #include "display/display.h"
 #include "display/errors.h"
-#include "display/number_format.h"
 #include "display/services.h"
+#include "display/text/number_format.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/invariants.h"
+#include "tests/support/invariants.h"
 
 namespace {
 

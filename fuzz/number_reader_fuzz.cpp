@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/number_reader.h"
+#include "display/text/number_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

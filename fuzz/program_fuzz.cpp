@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "app/instrument.h"
-#include "display/key_script.h"
+#include "display/input/key_script.h"
 #include "display/program.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/invariants.h"
+#include "tests/support/invariants.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "display/display.h"
 #include "display/errors.h"
+#include "display/graphics/turtle.h"
 #include "display/screen.h"
 #include "display/services.h"
-#include "display/turtle.h"
 #include "fuzz/fuzz_support.h"
-#include "tests/invariants.h"
+#include "tests/support/invariants.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "app/instrument.h"
 #include "app/state.h"
 #include "display/program.h"
-#include "tests/invariants.h"
-#include "tests/testing.h"
+#include "tests/support/invariants.h"
+#include "tests/support/testing.h"
 
 namespace {
 

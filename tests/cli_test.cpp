@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "display/key_script.h"
-#include "display/png_file.h"
-#include "display/render.h"
-#include "tests/testing.h"
+#include "display/image/picture.h"
+#include "display/input/key_script.h"
+#include "system/png_file.h"
+#include "tests/support/testing.h"
 
 namespace {
 

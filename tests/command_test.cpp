@@ -5,11 +5,11 @@
 #include <fstream>
 #include <string>
 
-#include "display/child_process.h"
 #include "display/display.h"
 #include "display/errors.h"
-#include "display/frontends/headless.h"
-#include "tests/testing.h"
+#include "frontends/headless/headless.h"
+#include "system/child_process.h"
+#include "tests/support/testing.h"
 
 namespace {
 

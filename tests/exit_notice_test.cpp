@@ -10,9 +10,9 @@
 #include "display/display.h"
 #include "display/program.h"
 #include "display/services.h"
-#include "display/text_dump.h"
-#include "tests/probe_frontend.h"
-#include "tests/text_cells.h"
+#include "display/text/text_dump.h"
+#include "tests/support/probe_frontend.h"
+#include "tests/support/text_cells.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "app/instrument.h"
 #include "app/state.h"
 #include "display/display.h"
-#include "display/font.h"
+#include "display/graphics/font.h"
 #include "display/services.h"
-#include "display/utf8.h"
-#include "tests/colour_picture.h"
-#include "tests/testing.h"
+#include "display/text/utf8.h"
+#include "tests/support/colour_picture.h"
+#include "tests/support/testing.h"
 
 namespace {
 

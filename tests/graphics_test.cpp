@@ -7,9 +7,9 @@
 
 #include "display/display.h"
 #include "display/errors.h"
-#include "display/rounding.h"
+#include "display/graphics/rounding.h"
 #include "display/services.h"
-#include "tests/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/state.h"
 #include "display/display.h"
 #include "display/services.h"
-#include "tests/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

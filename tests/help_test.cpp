@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/state.h"
-#include "display/font.h"
-#include "display/frontends/headless.h"
-#include "display/utf8.h"
+#include "display/graphics/font.h"
+#include "display/text/utf8.h"
+#include "frontends/headless/headless.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
-#include "tests/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

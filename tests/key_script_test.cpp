@@ -1,9 +1,9 @@
-#include "display/key_script.h"
+#include "display/input/key_script.h"
 
 #include <gtest/gtest.h>
 
-#include "display/font.h"
-#include "display/utf8.h"
+#include "display/graphics/font.h"
+#include "display/text/utf8.h"
 
 namespace {
 

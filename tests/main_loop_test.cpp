@@ -10,9 +10,9 @@
 
 #include "app/instrument.h"
 #include "app/state.h"
-#include "tests/probe_frontend.h"
-#include "tests/testing.h"
-#include "tests/text_cells.h"
+#include "tests/support/probe_frontend.h"
+#include "tests/support/testing.h"
+#include "tests/support/text_cells.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "display/display.h"
 #include "display/errors.h"
-#include "display/frontends/headless.h"
-#include "display/number_reader.h"
 #include "display/services.h"
-#include "tests/testing.h"
-#include "tests/text_cells.h"
+#include "display/text/number_reader.h"
+#include "frontends/headless/headless.h"
+#include "tests/support/testing.h"
+#include "tests/support/text_cells.h"
 
 namespace {
 

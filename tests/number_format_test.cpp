@@ -1,4 +1,4 @@
-#include "display/number_format.h"
+#include "display/text/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/frontends/headless.h"
-#include "tests/text_cells.h"
+#include "frontends/headless/headless.h"
+#include "tests/support/text_cells.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "display/display.h"
-#include "display/frontends/headless.h"
 #include "display/program.h"
 #include "display/services.h"
-#include "display/text_dump.h"
+#include "display/text/text_dump.h"
+#include "frontends/headless/headless.h"
 
 namespace {
 

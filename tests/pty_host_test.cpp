@@ -1,6 +1,6 @@
 // Commands on a pseudo-terminal of their own, read back as text cells: stand-in commands, and the
 // help program as the window shows it.
-#include "display/pty_host.h"
+#include "system/pty_host.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,8 +11,8 @@
 #include <string>
 
 #include "display/errors.h"
-#include "display/font.h"
-#include "display/utf8.h"
+#include "display/graphics/font.h"
+#include "display/text/utf8.h"
 #include "help/help_pages.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/state.h"
 #include "display/display.h"
-#include "tests/text_cells.h"
+#include "tests/support/text_cells.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "display/frontends/term_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "display/frontends/term_cells.h"
-#include "display/frontends/terminal.h"
-#include "display/key_script.h"
+#include "display/input/key_script.h"
+#include "frontends/terminal/cells.h"
+#include "frontends/terminal/keys.h"
+#include "frontends/terminal/terminal.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the painter that sends only what changed.
 #include <gtest/gtest.h>
 
-#include "display/frontends/term_cells.h"
-#include "display/frontends/term_scale.h"
+#include "frontends/terminal/cells.h"
+#include "frontends/terminal/scale.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
 // The sixel encoder, checked by a real decoder (sixel2png) pixel for pixel.
-#include "display/frontends/term_sixel.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,9 +6,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "display/render.h"
+#include "display/image/picture.h"
 #include "display/services.h"
-#include "tests/testing.h"
+#include "frontends/terminal/sixel.h"
+#include "tests/support/testing.h"
 
 namespace {
 

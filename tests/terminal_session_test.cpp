@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

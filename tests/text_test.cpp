@@ -3,12 +3,12 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/font.h"
-#include "display/frontends/headless.h"
-#include "display/render.h"
+#include "display/graphics/font.h"
+#include "display/image/picture.h"
 #include "display/services.h"
-#include "tests/testing.h"
-#include "tests/text_cells.h"
+#include "frontends/headless/headless.h"
+#include "tests/support/testing.h"
+#include "tests/support/text_cells.h"
 
 namespace display {
 void PrintTo(Mode mode, std::ostream* out) {

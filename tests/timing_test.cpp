@@ -5,8 +5,8 @@
 
 #include "display/display.h"
 #include "display/errors.h"
-#include "display/frontends/headless.h"
 #include "display/services.h"
+#include "frontends/headless/headless.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "app/instrument.h"
 #include "app/state.h"
 #include "display/display.h"
-#include "display/font.h"
-#include "tests/colour_picture.h"
-#include "tests/testing.h"
+#include "display/graphics/font.h"
+#include "tests/support/colour_picture.h"
+#include "tests/support/testing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/front_panel.h"
 #include "app/state.h"
 #include "display/services.h"
-#include "tests/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

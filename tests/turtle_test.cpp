@@ -1,4 +1,4 @@
-#include "display/turtle.h"
+#include "display/graphics/turtle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "display/display.h"
 #include "display/errors.h"
 #include "display/services.h"
-#include "tests/testing.h"
+#include "tests/support/testing.h"
 
 namespace {
 

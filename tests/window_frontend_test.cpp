@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "display/errors.h"
-#include "display/frontends/window.h"
-#include "display/png_file.h"
-#include "display/render.h"
+#include "display/image/picture.h"
+#include "frontends/window/window.h"
+#include "system/png_file.h"
 
 namespace {
 

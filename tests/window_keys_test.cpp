@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/frontends/sdl_keys.h"
+#include "frontends/window/keys.h"
 
 namespace {
 

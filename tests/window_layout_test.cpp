@@ -1,7 +1,7 @@
 // Where the picture goes on the window: the 4:3 fit, the opening scale and the sharp stage.
 #include <gtest/gtest.h>
 
-#include "display/frontends/sdl_layout.h"
+#include "frontends/window/layout.h"
 
 namespace {
 

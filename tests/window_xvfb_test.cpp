@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "display/png_file.h"
-#include "display/pty_host.h"
-#include "display/render.h"
+#include "display/image/picture.h"
+#include "system/png_file.h"
+#include "system/pty_host.h"
 
 namespace {
 

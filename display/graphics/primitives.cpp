@@ -1,0 +1,364 @@
+#include "display/graphics/primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "display/display.h"
+#include "display/errors.h"
+#include "display/graphics/rounding.h"
+
+namespace display {
+namespace {
+
+GraphicsState& state() { return services().graphics; }
+Surface& surface() { return services().screen.pixels; }
+
+// Rounds a mapped coordinate to the nearest pixel, halves to even. Beyond 2^50 pixels a
+// coordinate is held at that bound, so that it stays an exact 64-bit integer; no window or
+// turtle move of the program comes near it. NaN, which no caller produces, maps to 0.
+std::int64_t RoundToPixel(double v) {
+  constexpr double kFar = 1125899906842624.0;  // 2^50
+  if (!(v > -kFar)) return v != v ? 0 : static_cast<std::int64_t>(-kFar);
+  if (!(v < kFar)) return static_cast<std::int64_t>(kFar);
+  return static_cast<std::int64_t>(RoundHalfEven(v));
+}
+
+bool InsideClip(std::int64_t x, std::int64_t y) {
+  const GraphicsState& g = state();
+  return x >= g.clip_xmin && x <= g.clip_xmax && y >= g.clip_ymin && y <= g.clip_ymax;
+}
+
+// Sets `count` pixels of a column from the one at `offset` on, down the surface for a positive
+// `stride` of one row and up for a negative one. Every pixel of a column lies in a cache line of
+// its own, so the store costs no more than the loop's own count and jump: four at a time.
+void SetColumn(std::uint8_t* pixels, int offset, int count, int stride, std::uint8_t colour) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4, offset += 4 * stride) {
+    pixels[offset] = colour;
+    pixels[offset + stride] = colour;
+    pixels[offset + 2 * stride] = colour;
+    pixels[offset + 3 * stride] = colour;
+  }
+  for (; i < count; ++i, offset += stride) pixels[offset] = colour;
+}
+
+// Sets the pixels of a line between two screen pixels inside the clip rectangle, both ends
+// included. Callers clip; the loops rely on it.
+void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  Surface& s = surface();
+  // Most segments of a trace are a pixel or two long, and their pixels are just their two ends.
+  // Deciding that with one test that nearly always holds spares the trace a mispredicted branch
+  // per point in the loops below.
+  if (std::abs(x2 - x1) <= 1 && std::abs(y2 - y1) <= 1) {
+    s.at(x1, y1) = colour;
+    s.at(x2, y2) = colour;
+    return;
+  }
+  if (x1 >= x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int dx = x2 - x1;
+  const int dy = std::abs(y2 - y1);
+  const int y_step = y2 > y1 ? 1 : -1;
+  // Straight lines (the graticule, boxes, the panel) set the same pixels as the general loop,
+  // without its error term.
+  if (dy == 0) {
+    std::fill(s.row(y1) + x1, s.row(y1) + x2 + 1, colour);
+    return;
+  }
+  if (dx == 0) {
+    SetColumn(s.row(0), std::min(y1, y2) * Surface::kWidth + x1, dy + 1, Surface::kWidth, colour);
+    return;
+  }
+  if (dx >= dy) {
+    int x = x1;
+    int y = y1;
+    int error = 2 * dy - dx;
+    for (int i = 0; i <= dx; ++i) {
+      s.at(x, y) = colour;
+      if (error >= 0) {
+        y += y_step;
+        error += 2 * dy - 2 * dx;
+      } else {
+        error += 2 * dy;
+      }
+      ++x;
+    }
+    return;
+  }
+  // A steep line is a vertical run of pixels in each column. The run ends at the first pixel
+  // where the error term of the pixel-by-pixel loop is not negative; working that out once per
+  // column sets the same pixels with a plain store loop, which the steep strokes of a trace with
+  // many periods need.
+  int error = 2 * dx - dy;
+  int left = dy + 1;
+  const int stride = y_step * Surface::kWidth;
+  std::uint8_t* pixels = s.row(0);
+  int offset = y1 * Surface::kWidth + x1;
+  while (left > 0) {
+    const int run = std::min(left, error >= 0 ? 1 : 1 + (2 * dx - 1 - error) / (2 * dx));
+    left -= run;
+    error += (run - 1) * 2 * dx + 2 * dx - 2 * dy;
+    SetColumn(pixels, offset, run, stride, colour);
+    offset += run * stride + 1;
+  }
+}
+
+enum Outcode { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+// Clips a segment in screen pixels to the clip rectangle in single precision, moving one outside
+// end point at a time onto the first edge it violates along the line through the unclipped
+// points. Returns false when nothing of it is inside.
+bool ClipSegment(float& x1, float& y1, float& x2, float& y2) {
+  const GraphicsState& g = state();
+  const float xmin = static_cast<float>(g.clip_xmin), xmax = static_cast<float>(g.clip_xmax);
+  const float ymin = static_cast<float>(g.clip_ymin), ymax = static_cast<float>(g.clip_ymax);
+  auto code = [&](float x, float y) {
+    int c = 0;
+    if (x < xmin) c |= kLeft;
+    if (x > xmax) c |= kRight;
+    if (y < ymin) c |= kAbove;
+    if (y > ymax) c |= kBelow;
+    return c;
+  };
+  int c1 = code(x1, y1);
+  int c2 = code(x2, y2);
+  const bool vertical = x1 == x2;
+  float m = 0;
+  float b = 0;
+  if (!vertical) {
+    m = (y2 - y1) / (x2 - x1);
+    b = y1 - m * x1;
+  }
+  // Each move puts a point on an edge; a segment that still is outside after this many moves
+  // only grazes a corner, where single-precision rounding could make the points trade edges
+  // forever. Nothing of it is inside.
+  constexpr int kMaxMoves = 8;
+  for (int moves = 0; (c1 | c2) != 0; ++moves) {
+    if ((c1 & c2) != 0 || moves == kMaxMoves) return false;
+    const bool first = c1 != 0;
+    float& x = first ? x1 : x2;
+    float& y = first ? y1 : y2;
+    int& c = first ? c1 : c2;
+    if (vertical) {
+      y = std::clamp(y, ymin, ymax);
+    } else if (c & kLeft) {
+      x = xmin;
+      y = m * x + b;
+    } else if (c & kRight) {
+      x = xmax;
+      y = m * x + b;
+    } else if (c & kAbove) {
+      y = ymin;
+      x = (y - b) / m;
+    } else {
+      y = ymax;
+      x = (y - b) / m;
+    }
+    c = code(x, y);
+  }
+  return true;
+}
+
+void Sort(PixelPoint& a, PixelPoint& b) {
+  if (a.x > b.x) std::swap(a.x, b.x);
+  if (a.y > b.y) std::swap(a.y, b.y);
+}
+
+// Sets every pixel of the region reachable from the seed (a screen pixel inside the clip
+// rectangle, not of the border colour) without crossing the border colour or the clip
+// rectangle, one horizontal span at a time.
+void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) {
+  const GraphicsState& g = state();
+  Surface& s = surface();
+  const int width = g.clip_xmax - g.clip_xmin + 1;
+  const int height = g.clip_ymax - g.clip_ymin + 1;
+  std::vector<bool> visited(static_cast<std::size_t>(width) * height);
+  auto seen = [&](int x, int y) {
+    return visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (x - g.clip_xmin)];
+  };
+  auto open = [&](int x, int y) { return s.at(x, y) != border && !seen(x, y); };
+
+  std::vector<std::pair<int, int>> work{{seed_x, seed_y}};
+  while (!work.empty()) {
+    auto [x, y] = work.back();
+    work.pop_back();
+    if (!open(x, y)) continue;
+    int left = x;
+    while (left > g.clip_xmin && open(left - 1, y)) --left;
+    int right = x;
+    while (right < g.clip_xmax && open(right + 1, y)) ++right;
+    for (int i = left; i <= right; ++i) {
+      s.at(i, y) = paint;
+      visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (i - g.clip_xmin)] = true;
+    }
+    // One seed per run of open pixels on the rows above and below.
+    for (int row : {y - 1, y + 1}) {
+      if (row < g.clip_ymin || row > g.clip_ymax) continue;
+      bool in_run = false;
+      for (int i = left; i <= right; ++i) {
+        const bool o = open(i, row);
+        if (o && !in_run) work.emplace_back(i, row);
+        in_run = o;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void RequireGraphicsMode() {
+  if (services().screen.mode != Mode::kGraphics) Fail(kIllegalFunctionCall);
+}
+
+PixelPoint MapPoint(float x, float y) {
+  const GraphicsState& g = state();
+  if (!g.window_active) return {RoundToPixel(x), RoundToPixel(y)};
+  const double px = (static_cast<double>(x) - g.wxmin) * static_cast<double>(g.sx);
+  const double py = g.extent_h - (static_cast<double>(y) - g.wymin) * static_cast<double>(g.sy);
+  return {RoundToPixel(px), RoundToPixel(py)};
+}
+
+void DrawLine(PixelPoint from, PixelPoint to, int colour) {
+  const GraphicsState& g = state();
+  const auto ink = static_cast<std::uint8_t>(colour & 15);
+  const std::int64_t x1 = g.origin_x + from.x, y1 = g.origin_y + from.y;
+  const std::int64_t x2 = g.origin_x + to.x, y2 = g.origin_y + to.y;
+  if (InsideClip(x1, y1) && InsideClip(x2, y2)) {
+    Rasterise(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+              static_cast<int>(y2), ink);
+    return;
+  }
+  float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+  float fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);
+  if (!ClipSegment(fx1, fy1, fx2, fy2)) return;
+  // The clipped points lie inside the clip rectangle, so they round to pixels inside it.
+  Rasterise(static_cast<int>(RoundHalfEven(fx1)), static_cast<int>(RoundHalfEven(fy1)),
+            static_cast<int>(RoundHalfEven(fx2)), static_cast<int>(RoundHalfEven(fy2)), ink);
+}
+
+void SetViewport(int x1, int y1, int x2, int y2, int border) {
+  RequireGraphicsMode();
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 >= Surface::kWidth || y2 >= Surface::kHeight) {
+    Fail(kIllegalFunctionCall);
+  }
+  GraphicsState& g = state();
+  g.clip_xmin = x1;
+  g.clip_ymin = y1;
+  g.clip_xmax = x2;
+  g.clip_ymax = y2;
+  g.origin_x = x1;
+  g.origin_y = y1;
+  g.extent_w = x2 - x1;
+  g.extent_h = y2 - y1;
+
+  // The border lies one pixel outside the viewport and is drawn straight onto the screen; a side
+  // off the screen is left out and the others are cut to it.
+  Surface& s = surface();
+  const auto ink = static_cast<std::uint8_t>(border & 15);
+  const int left = std::max(x1 - 1, 0), right = std::min(x2 + 1, Surface::kWidth - 1);
+  const int top = std::max(y1 - 1, 0), bottom = std::min(y2 + 1, Surface::kHeight - 1);
+  if (y1 - 1 >= 0) std::fill(s.row(y1 - 1) + left, s.row(y1 - 1) + right + 1, ink);
+  if (y2 + 1 < Surface::kHeight) std::fill(s.row(y2 + 1) + left, s.row(y2 + 1) + right + 1, ink);
+  for (int y = top; y <= bottom; ++y) {
+    if (x1 - 1 >= 0) s.at(x1 - 1, y) = ink;
+    if (x2 + 1 < Surface::kWidth) s.at(x2 + 1, y) = ink;
+  }
+
+  g.last = {(g.extent_w + 1) / 2, (g.extent_h + 1) / 2};
+  if (g.window_active) {
+    g.sx = static_cast<float>(g.extent_w / (static_cast<double>(g.wxmax) - g.wxmin));
+    g.sy = static_cast<float>(g.extent_h / (static_cast<double>(g.wymax) - g.wymin));
+  }
+}
+
+void SetWindow(float x1, float y1, float x2, float y2) {
+  RequireGraphicsMode();
+  if (x1 == x2 || y1 == y2) Fail(kIllegalFunctionCall);
+  GraphicsState& g = state();
+  g.window_active = true;
+  g.wxmin = std::min(x1, x2);
+  g.wxmax = std::max(x1, x2);
+  g.wymin = std::min(y1, y2);
+  g.wymax = std::max(y1, y2);
+  g.sx = static_cast<float>(g.extent_w / (static_cast<double>(g.wxmax) - g.wxmin));
+  g.sy = static_cast<float>(g.extent_h / (static_cast<double>(g.wymax) - g.wymin));
+}
+
+void DrawBox(float x1, float y1, float x2, float y2, int colour) {
+  RequireGraphicsMode();
+  PixelPoint a = MapPoint(x1, y1);
+  PixelPoint b = MapPoint(x2, y2);
+  state().last = b;
+  Sort(a, b);
+  DrawLine({a.x, a.y}, {b.x, a.y}, colour);
+  DrawLine({b.x, a.y}, {b.x, b.y}, colour);
+  DrawLine({a.x, b.y}, {b.x, b.y}, colour);
+  DrawLine({a.x, a.y}, {a.x, b.y}, colour);
+}
+
+void FillBox(float x1, float y1, float x2, float y2, int colour) {
+  RequireGraphicsMode();
+  PixelPoint a = MapPoint(x1, y1);
+  PixelPoint b = MapPoint(x2, y2);
+  GraphicsState& g = state();
+  g.last = b;
+  Sort(a, b);
+  const std::int64_t left = std::max<std::int64_t>(g.origin_x + a.x, g.clip_xmin);
+  const std::int64_t right = std::min<std::int64_t>(g.origin_x + b.x, g.clip_xmax);
+  const std::int64_t top = std::max<std::int64_t>(g.origin_y + a.y, g.clip_ymin);
+  const std::int64_t bottom = std::min<std::int64_t>(g.origin_y + b.y, g.clip_ymax);
+  if (left > right || top > bottom) return;
+  const auto ink = static_cast<std::uint8_t>(colour & 15);
+  Surface& s = surface();
+  for (auto y = static_cast<int>(top); y <= bottom; ++y) {
+    std::fill(s.row(y) + left, s.row(y) + right + 1, ink);
+  }
+}
+
+void LineTo(float x, float y, int colour) {
+  RequireGraphicsMode();
+  const PixelPoint end = MapPoint(x, y);
+  DrawLine(state().last, end, colour);
+  state().last = end;
+}
+
+void SetPoint(float x, float y, int colour) {
+  RequireGraphicsMode();
+  const PixelPoint p = MapPoint(x, y);
+  GraphicsState& g = state();
+  g.last = p;
+  if (InsideClip(g.origin_x + p.x, g.origin_y + p.y)) {
+    surface().at(static_cast<int>(g.origin_x + p.x), static_cast<int>(g.origin_y + p.y)) =
+        static_cast<std::uint8_t>(colour & 15);
+  }
+}
+
+std::int16_t ReadPoint(float x, float y) {
+  RequireGraphicsMode();
+  const PixelPoint p = MapPoint(x, y);
+  GraphicsState& g = state();
+  g.last = p;
+  if (!InsideClip(g.origin_x + p.x, g.origin_y + p.y)) return -1;
+  return surface().at(static_cast<int>(g.origin_x + p.x), static_cast<int>(g.origin_y + p.y));
+}
+
+void PaintRegion(float x, float y, int paint, int border) {
+  RequireGraphicsMode();
+  const PixelPoint p = MapPoint(x, y);
+  GraphicsState& g = state();
+  g.last = p;
+  const std::int64_t sx = g.origin_x + p.x, sy = g.origin_y + p.y;
+  const auto border_ink = static_cast<std::uint8_t>(border & 15);
+  if (!InsideClip(sx, sy)) return;
+  if (surface().at(static_cast<int>(sx), static_cast<int>(sy)) == border_ink) return;
+  FillSpans(static_cast<int>(sx), static_cast<int>(sy), static_cast<std::uint8_t>(paint & 15),
+            border_ink);
+}
+
+}  // namespace display

@@ -1,0 +1,192 @@
+#include "display/graphics/turtle.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/errors.h"
+#include "display/graphics/primitives.h"
+
+namespace display {
+namespace {
+
+// Every number of a turtle string is a 16-bit count or coordinate.
+constexpr int kLargestNumber = 32767;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void SkipBlanks(std::string_view& s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+}
+
+// Reads decimal digits up to the first character that is not one. Nothing when there is no digit
+// or the value goes beyond the largest number; the value is checked digit by digit, so leading
+// zeros are harmless and nothing can overflow.
+std::optional<int> ReadDigits(std::string_view& s) {
+  if (s.empty() || !IsDigit(s.front())) return std::nullopt;
+  int value = 0;
+  while (!s.empty() && IsDigit(s.front())) {
+    value = value * 10 + (s.front() - '0');
+    if (value > kLargestNumber) return std::nullopt;
+    s.remove_prefix(1);
+  }
+  return value;
+}
+
+// The count of a move: an optional sign and digits, 1 when left out. A sign needs its digits.
+std::optional<int> ReadCount(std::string_view& s) {
+  SkipBlanks(s);
+  if (s.empty()) return 1;
+  const char first = s.front();
+  if (first != '+' && first != '-') return IsDigit(first) ? ReadDigits(s) : 1;
+  s.remove_prefix(1);
+  const std::optional<int> digits = ReadDigits(s);
+  if (!digits) return std::nullopt;
+  return first == '-' ? -*digits : *digits;
+}
+
+// An unsigned number after blanks: a coordinate of "M" or the colour of "C".
+std::optional<int> ReadNumber(std::string_view& s) {
+  SkipBlanks(s);
+  return ReadDigits(s);
+}
+
+// The direction of a relative move along each axis, y growing downwards; nothing for a letter
+// that is no relative move.
+struct Step {
+  int dx, dy;
+};
+std::optional<Step> MoveDirection(char letter) {
+  switch (letter) {
+    case 'U':
+      return Step{0, -1};
+    case 'D':
+      return Step{0, 1};
+    case 'L':
+      return Step{-1, 0};
+    case 'R':
+      return Step{1, 0};
+    case 'E':
+      return Step{1, -1};
+    case 'F':
+      return Step{1, 1};
+    case 'G':
+      return Step{-1, 1};
+    case 'H':
+      return Step{-1, -1};
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+TurtleCommand TurtleReader::Next(PixelPoint pen) {
+  using Kind = TurtleCommand::Kind;
+  // Read on a copy, so that a failing command leaves the reader at its start.
+  std::string_view s = rest_;
+  const TurtleCommand bad{.kind = Kind::kBad, .target = pen};
+  bool draw = true;
+  for (;;) {
+    SkipBlanks(s);
+    if (s.empty()) {
+      rest_ = s;
+      return {.kind = Kind::kEnd, .target = pen};
+    }
+    const char letter = UpperCase(s.front());
+    s.remove_prefix(1);
+    // Separators and the no-draw prefix belong to the command that follows them.
+    if (letter == ',' || letter == ';') continue;
+    if (letter == 'B') {
+      draw = false;
+      continue;
+    }
+    TurtleCommand command;
+    if (const std::optional<Step> step = MoveDirection(letter)) {
+      const std::optional<int> count = ReadCount(s);
+      if (!count) return bad;
+      // The pen may stand far outside the viewport; 64 bits hold it plus any count.
+      command = {.kind = Kind::kMove,
+                 .target = {pen.x + std::int64_t{step->dx} * *count,
+                            pen.y + std::int64_t{step->dy} * *count},
+                 .relative = true,
+                 .draw = draw};
+    } else if (letter == 'M') {
+      const std::optional<int> x = ReadNumber(s);
+      if (!x) return bad;
+      SkipBlanks(s);
+      if (s.empty() || s.front() != ',') return bad;
+      s.remove_prefix(1);
+      const std::optional<int> y = ReadNumber(s);
+      if (!y) return bad;
+      command = {.kind = Kind::kMove, .target = {*x, *y}, .draw = draw};
+    } else if (letter == 'C') {
+      const std::optional<int> colour = ReadNumber(s);
+      if (!colour) return bad;
+      command = {.kind = Kind::kColour, .target = pen, .colour = *colour & 15};
+    } else {
+      return bad;
+    }
+    rest_ = s;
+    return command;
+  }
+}
+
+namespace {
+
+// A string read into its commands, up to its end or its first bad command. Moves are read from
+// the pen at (0, 0), so that a relative move holds its offset.
+struct ReadString {
+  std::string text;
+  std::vector<TurtleCommand> commands;
+  bool bad = false;
+};
+
+// The graticule passes the same short strings many times in a row, and reading them again on
+// every pass cost more than drawing them: the last string is kept read.
+const ReadString& Read(std::string_view commands) {
+  static ReadString last;
+  if (commands == last.text && !last.text.empty()) return last;
+  last.text = commands;
+  last.commands.clear();
+  last.bad = false;
+  TurtleReader reader(commands);
+  for (;;) {
+    const TurtleCommand command = reader.Next({0, 0});
+    if (command.kind == TurtleCommand::Kind::kEnd) break;
+    if (command.kind == TurtleCommand::Kind::kBad) {
+      last.bad = true;
+      break;
+    }
+    last.commands.push_back(command);
+  }
+  return last;
+}
+
+}  // namespace
+
+void DrawTurtle(std::string_view commands) {
+  RequireGraphicsMode();
+  GraphicsState& g = services().graphics;
+  const ReadString& read = Read(commands);
+  for (const TurtleCommand& command : read.commands) {
+    if (command.kind == TurtleCommand::Kind::kColour) {
+      g.pen_colour = command.colour;
+      continue;
+    }
+    const PixelPoint target =
+        command.relative ? PixelPoint{g.last.x + command.target.x, g.last.y + command.target.y}
+                         : command.target;
+    if (command.draw) DrawLine(g.last, target, g.pen_colour);
+    // The pen goes to the full target however much of the line the clipping cut away.
+    g.last = target;
+  }
+  // Whatever the completed commands drew stays, and so does the pen they left.
+  if (read.bad) Fail(kIllegalFunctionCall);
+}
+
+}  // namespace display

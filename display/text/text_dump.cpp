@@ -1,0 +1,61 @@
+#include "display/text/text_dump.h"
+
+#include "display/graphics/font.h"
+#include "display/text/utf8.h"
+
+namespace display {
+
+namespace {
+
+bool IsBlank(const TextCell& cell) { return cell.character == 0 || cell.character == ' '; }
+
+// The terminal's colour numbers run red, green, blue where the palette runs blue, green, red.
+constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The SGR sequence for an attribute: the foreground as the palette has it, bright colours as the
+// terminal's bright set; a black background as the terminal's own, so that the text reads on a
+// terminal of any colour scheme. The blink bit shows as steady, as in screenshots.
+std::string Sgr(std::uint8_t attribute) {
+  const int foreground = attribute & 15;
+  const int background = (attribute >> 4) & 7;
+  std::string sgr = "\x1b[0;";
+  sgr += std::to_string((foreground < 8 ? 30 : 90) + kTerminalColour[foreground & 7]);
+  if (background != 0) sgr += ";" + std::to_string(40 + kTerminalColour[background]);
+  return sgr + "m";
+}
+
+}  // namespace
+
+std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours) {
+  std::string out;
+  // Blank rows are held back until a row with text follows them.
+  int blank_rows = 0;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    int last = TextScreen::kColumns;
+    // A blank on a coloured background shows when colours are written.
+    const auto trimmed = [&](const TextCell& cell) {
+      return IsBlank(cell) && (!ansi_colours || (cell.attribute & 0x70) == 0);
+    };
+    while (last >= 1 && trimmed(text.at(row, last))) --last;
+    if (last == 0) {
+      ++blank_rows;
+      continue;
+    }
+    out.append(static_cast<std::size_t>(blank_rows), '\n');
+    blank_rows = 0;
+    int attribute = -1;
+    for (int column = 1; column <= last; ++column) {
+      const TextCell& cell = text.at(row, column);
+      if (ansi_colours && (cell.attribute & 0x7F) != attribute) {
+        attribute = cell.attribute & 0x7F;
+        out += Sgr(cell.attribute);
+      }
+      AppendUtf8(out, IsBlank(cell) ? U' ' : kCp437ToUnicode[cell.character]);
+    }
+    if (ansi_colours) out += "\x1b[0m";
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace display

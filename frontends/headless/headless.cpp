@@ -1,0 +1,34 @@
+#include "frontends/headless/headless.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "display/errors.h"
+#include "system/child_process.h"
+
+namespace display {
+
+std::string HeadlessFrontend::ReadKey(const Screen&) {
+  // The program is waiting for a key and nobody is there to press one: the session is over.
+  if (keys_.empty()) throw SessionEnded{};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+int HeadlessFrontend::RunCommand(std::string_view command, Screen&) {
+  // Nobody is there to type to the command, so its input is empty and an interactive program
+  // ends at once; what it writes goes to the standard error, keeping the standard output for the
+  // final text screen.
+  const int empty_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (empty_input < 0) return kIllegalFunctionCall;
+  pid_t pid = 0;
+  const int error =
+      StartShell(command, {.input = empty_input, .output = STDERR_FILENO, .error = -1}, pid);
+  close(empty_input);
+  if (error != 0) return error;
+  WaitForChild(pid);
+  return 0;
+}
+
+}  // namespace display

@@ -1,0 +1,19 @@
+#include "frontends/recording.h"
+
+#include "display/input/key_script.h"
+
+namespace cli {
+
+std::string RecordingFrontend::ReadKey(const display::Screen& screen) {
+  std::string key = inner_.ReadKey(screen);
+  if (key.empty()) return key;
+  // An extended key without a name in the script has no form and is left out.
+  std::string form = display::KeyScriptForm(key);
+  if (key == "\r") form += '\n';
+  // Written at once, so that the keys are kept however the program ends.
+  std::fputs(form.c_str(), file_);
+  std::fflush(file_);
+  return key;
+}
+
+}  // namespace cli

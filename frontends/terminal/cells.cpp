@@ -1,0 +1,145 @@
+#include "frontends/terminal/cells.h"
+
+#include <algorithm>
+
+#include "display/graphics/font.h"
+#include "display/text/utf8.h"
+
+namespace display {
+namespace {
+
+// The colour number of the 256-colour palette nearest to a palette colour, among the fixed ones
+// (16 .. 255: the 6 x 6 x 6 cube and the grey ramp), whose shades every terminal agrees on.
+int Nearest256(const Rgb& c) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  int best = 16;
+  long best_distance = -1;
+  for (int n = 16; n < 256; ++n) {
+    int r, g, b;
+    if (n < 232) {
+      r = kLevels[(n - 16) / 36];
+      g = kLevels[(n - 16) / 6 % 6];
+      b = kLevels[(n - 16) % 6];
+    } else {
+      r = g = b = 8 + 10 * (n - 232);
+    }
+    const long distance = static_cast<long>(r - c.r) * (r - c.r) +
+                          static_cast<long>(g - c.g) * (g - c.g) +
+                          static_cast<long>(b - c.b) * (b - c.b);
+    if (best_distance < 0 || distance < best_distance) {
+      best = n;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+void AppendColour(std::string& out, int colour, bool background, ColourDepth depth) {
+  const Rgb rgb = kPalette[colour & 15];
+  switch (depth) {
+    case ColourDepth::kDirect:
+      out += background ? "48;2;" : "38;2;";
+      out += std::to_string(rgb.r) + ';' + std::to_string(rgb.g) + ';' + std::to_string(rgb.b);
+      break;
+    case ColourDepth::k256:
+      out += background ? "48;5;" : "38;5;";
+      out += std::to_string(Nearest256(rgb));
+      break;
+    case ColourDepth::k16: {
+      // The palette's bits are blue 1, green 2, red 4; the terminal's red 1, green 2, blue 4.
+      const int ansi = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
+      const bool bright = (colour & 8) != 0;
+      out += std::to_string((background ? 40 : 30) + (bright ? 60 : 0) + ansi);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+ColourDepth ChooseColourDepth(std::string_view colorterm, std::string_view term) {
+  if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::kDirect;
+  if (term.find("-direct") != std::string_view::npos) return ColourDepth::kDirect;
+  if (term.find("256color") != std::string_view::npos) return ColourDepth::k256;
+  return ColourDepth::k16;
+}
+
+std::string ColourSequence(int foreground, int background, ColourDepth depth) {
+  std::string out = "\x1b[";
+  AppendColour(out, foreground, false, depth);
+  out += ';';
+  AppendColour(out, background, true, depth);
+  out += 'm';
+  return out;
+}
+
+CellGrid BlankGrid(int columns, int rows) {
+  CellGrid grid;
+  grid.columns = columns;
+  grid.rows = rows;
+  grid.cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{U' ', 0, 0});
+  return grid;
+}
+
+void PutTextScreen(const TextScreen& text, CellGrid& grid) {
+  const int rows = std::min(grid.rows, TextScreen::kRows);
+  const int columns = std::min(grid.columns, TextScreen::kColumns);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const TextCell& cell = text.at(r + 1, c + 1);
+      const char32_t shown = kCp437ToUnicode[cell.character];
+      // No control character reaches the terminal: code 0 maps to a spacing blank already, but
+      // the table is generated and this is the last place to catch it.
+      grid.at(c, r) = {cell.character == 0 || shown < 0x20 || shown == 0x7f ? U' ' : shown,
+                       static_cast<std::uint8_t>(cell.attribute & 15),
+                       static_cast<std::uint8_t>((cell.attribute >> 4) & 7)};
+    }
+  }
+}
+
+void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid) {
+  const int cell_rows = (picture.height + 1) / 2;
+  const int left = (grid.columns - picture.width) / 2;
+  const int top = (grid.rows - cell_rows) / 2;
+  for (int r = 0; r < cell_rows; ++r) {
+    for (int x = 0; x < picture.width; ++x) {
+      const std::uint8_t upper = picture.at(x, 2 * r) & 15;
+      const std::uint8_t lower = 2 * r + 1 < picture.height ? picture.at(x, 2 * r + 1) & 15 : 0;
+      // Two equal pixels are a blank of their colour: fewer colour changes to send.
+      grid.at(left + x, top + r) =
+          upper == lower ? TermCell{U' ', lower, lower} : TermCell{U'\u2580', upper, lower};
+    }
+  }
+}
+
+std::string CellPainter::Paint(const CellGrid& grid, ColourDepth depth) {
+  const bool known = shown_.columns == grid.columns && shown_.rows == grid.rows;
+  std::string out;
+  int cursor_row = -1, cursor_column = -1;  // where the terminal's cursor is, if known
+  int foreground = -1, background = -1;     // the colours in force, if known
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * grid.columns + c;
+      const TermCell& cell = grid.cells[i];
+      if (known && shown_.cells[i] == cell) continue;
+      if (r != cursor_row || c != cursor_column) {
+        out += "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
+      }
+      // A blank shows only its background.
+      const bool blank = cell.character == U' ';
+      if (cell.background != background || (!blank && cell.foreground != foreground)) {
+        out += ColourSequence(cell.foreground, cell.background, depth);
+        foreground = cell.foreground;
+        background = cell.background;
+      }
+      AppendUtf8(out, cell.character);
+      cursor_row = r;
+      // After the last column the cursor waits at the edge; the next cell is placed anew.
+      cursor_column = c + 1 < grid.columns ? c + 1 : -1;
+    }
+  }
+  shown_ = grid;
+  return out;
+}
+
+}  // namespace display

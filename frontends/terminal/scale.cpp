@@ -1,0 +1,74 @@
+#include "frontends/terminal/scale.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+
+namespace display {
+
+PictureSize FitPicture(int width, int height, int box_width, int box_height, double pixel_aspect) {
+  const int max_width = std::clamp(box_width, 1, width);
+  const int max_height = std::clamp(box_height, 1, height);
+  // Shown width over shown height must stay width / height.
+  const double ratio = static_cast<double>(width) / (height * pixel_aspect);
+  int out_height = std::min(max_height, static_cast<int>(std::floor(max_width / ratio)));
+  out_height = std::max(out_height, 1);
+  const int out_width = std::clamp(static_cast<int>(std::lround(out_height * ratio)), 1, max_width);
+  return {out_width, out_height};
+}
+
+IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height) {
+  assert(width >= 1 && width <= image.width && height >= 1 && height <= image.height);
+  using Counts = std::array<int, 16>;
+  // The colours of each output pixel's box. Source pixel x falls in output column
+  // floor(x * width / image.width) (rows alike); as the output is no larger than the source,
+  // every box holds at least one pixel.
+  std::vector<Counts> boxes(static_cast<std::size_t>(width) * height, Counts{});
+  std::vector<int> column_of(image.width);
+  for (int x = 0; x < image.width; ++x) {
+    column_of[x] = static_cast<int>(static_cast<long long>(x) * width / image.width);
+  }
+  for (int y = 0; y < image.height; ++y) {
+    const int row = static_cast<int>(static_cast<long long>(y) * height / image.height);
+    Counts* out = &boxes[static_cast<std::size_t>(row) * width];
+    const std::uint8_t* in = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) ++out[column_of[x]][in[x] & 15];
+  }
+  IndexedImage result;
+  result.width = width;
+  result.height = height;
+  result.pixels.resize(boxes.size());
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const Counts& box = boxes[static_cast<std::size_t>(j) * width + i];
+      int colours = 0, only = 0;
+      for (int c = 0; c < 16; ++c) {
+        if (box[c] > 0) {
+          ++colours;
+          only = c;
+        }
+      }
+      int chosen = only;
+      if (colours > 1) {
+        Counts around{};
+        for (int dj = std::max(j - 1, 0); dj <= std::min(j + 1, height - 1); ++dj) {
+          for (int di = std::max(i - 1, 0); di <= std::min(i + 1, width - 1); ++di) {
+            const Counts& near = boxes[static_cast<std::size_t>(dj) * width + di];
+            for (int c = 0; c < 16; ++c) around[c] += near[c];
+          }
+        }
+        const int background =
+            static_cast<int>(std::max_element(around.begin(), around.end()) - around.begin());
+        chosen = -1;
+        for (int c = 0; c < 16; ++c) {
+          if (c != background && box[c] > 0 && (chosen < 0 || box[c] > box[chosen])) chosen = c;
+        }
+      }
+      result.pixels[static_cast<std::size_t>(j) * width + i] = static_cast<std::uint8_t>(chosen);
+    }
+  }
+  return result;
+}
+
+}  // namespace display

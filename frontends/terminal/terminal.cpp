@@ -1,0 +1,506 @@
+#include "frontends/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontends/terminal/kitty.h"
+#include "frontends/terminal/sixel.h"
+#include "system/child_process.h"
+
+namespace display {
+namespace {
+
+using Clock = TickClock::Clock;
+
+// How long the terminal has to answer the questions asked at start. A terminal answers the
+// device attributes at once; only one that never does waits this long.
+constexpr auto kAnswerTime = std::chrono::milliseconds(500);
+// How long after an Esc the rest of a sequence may come. Keys typed by a person are further
+// apart; the bytes of one key come together.
+constexpr auto kSequenceTime = std::chrono::milliseconds(50);
+
+// Into the alternate screen, cursor hidden, cleared.
+constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+// Ends a sequence a signal broke into (CAN ends a control sequence, ST a terminal string).
+constexpr char kBreakOff[] = "\x18\x1b\\";
+constexpr char kDeleteAllKittyImages[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+// Colours reset, cursor shown, out of the alternate screen (which puts the cursor back).
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+// What the signal handlers need: the terminal's settings as found and as used, and flags. Only
+// one terminal front-end is open at a time, so this is one static block.
+struct TerminalState {
+  termios saved{};
+  termios raw{};
+  int input_flags = 0;
+  int output_flags = 0;
+  volatile sig_atomic_t active = 0;           // raw mode and the alternate screen in force
+  volatile sig_atomic_t writing = 0;          // a frame is being written
+  volatile sig_atomic_t running_command = 0;  // the help program has the terminal
+  volatile sig_atomic_t kitty = 0;            // kitty images may be on the screen
+  volatile sig_atomic_t stopped_active = 0;   // suspended while active: take back on resume
+  volatile sig_atomic_t redraw = 0;           // resized or resumed: draw everything anew
+  int wake[2] = {-1, -1};                     // the handlers' way to end a poll at once
+};
+TerminalState g_terminal;
+
+// Async-signal-safe: write(2) until everything is out; false when the terminal is gone.
+bool WriteFully(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <std::size_t N>
+void WriteText(const char (&text)[N]) {
+  WriteFully(text, N - 1);
+}
+
+void Wake() {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = write(g_terminal.wake[1], &byte, 1);
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Holds the signals off while the terminal changes hands, so that a handler never ends the
+// program with the terminal half given back. Async-signal-safe.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int s : kEndSignals) sigaddset(&held, s);
+    for (int s : kOtherSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Gives the terminal back: the screen, the cursor, the settings and the file status flags as
+// they were. Async-signal-safe, and does nothing when the terminal is not taken.
+void LeaveTerminal() {
+  const int saved_errno = errno;
+  const SignalsHeld held;
+  if (g_terminal.active) {
+    g_terminal.active = 0;
+    if (g_terminal.writing) WriteText(kBreakOff);
+    if (g_terminal.kitty) WriteText(kDeleteAllKittyImages);
+    WriteText(kLeaveScreen);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
+    fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
+    fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
+  }
+  errno = saved_errno;
+}
+
+// Takes the terminal: raw mode and the alternate screen. Async-signal-safe.
+void TakeTerminal() {
+  const int saved_errno = errno;
+  const SignalsHeld held;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.raw);
+  WriteText(kEnterScreen);
+  g_terminal.active = 1;
+  g_terminal.redraw = 1;
+  errno = saved_errno;
+}
+
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT: the end, at once. While the help program runs, Ctrl+C and
+// Ctrl+\ are its own, as system(3) has it.
+void OnEndSignal(int signal) {
+  if (g_terminal.running_command && (signal == SIGINT || signal == SIGQUIT)) return;
+  LeaveTerminal();
+  _exit(128 + signal);
+}
+
+// A crash still gives the terminal back, then takes its usual course (SA_RESETHAND).
+void OnCrash(int signal) {
+  LeaveTerminal();
+  raise(signal);
+}
+
+void InstallStopHandler();
+
+// Ctrl+Z: give the terminal back, stop, and on resume take it back (OnContinue).
+void OnStop(int) {
+  const int saved_errno = errno;
+  g_terminal.stopped_active = g_terminal.active;
+  LeaveTerminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Resumed here, after OnContinue.
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  InstallStopHandler();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  // Also after a stop the program did not see (SIGSTOP): whoever had the terminal meanwhile
+  // may have changed its settings.
+  if (g_terminal.stopped_active || g_terminal.active) TakeTerminal();
+  g_terminal.stopped_active = 0;
+  g_terminal.redraw = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  g_terminal.redraw = 1;
+  Wake();
+}
+
+void Install(int signal, void (*handler)(int), int flags = SA_RESTART) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void InstallStopHandler() { Install(SIGTSTP, OnStop); }
+
+void InstallHandlers() {
+  for (int s : kEndSignals) Install(s, OnEndSignal);
+  for (int s : kCrashSignals) Install(s, OnCrash, SA_RESETHAND | SA_NODEFER);
+  InstallStopHandler();
+  Install(SIGCONT, OnContinue);
+  Install(SIGWINCH, OnResize);
+}
+
+void RemoveHandlers() {
+  for (int s : kEndSignals) std::signal(s, SIG_DFL);
+  for (int s : kCrashSignals) std::signal(s, SIG_DFL);
+  for (int s : kOtherSignals) std::signal(s, SIG_DFL);
+}
+
+// The terminal is gone (hung up, or writes fail): end as on SIGHUP.
+[[noreturn]] void LoseTerminal() {
+  LeaveTerminal();
+  _exit(128 + SIGHUP);
+}
+
+// Writes a frame; a signal meanwhile breaks its sequence off cleanly.
+void WriteFrame(const std::string& frame) {
+  if (frame.empty()) return;
+  g_terminal.writing = 1;
+  const bool written = WriteFully(frame.data(), frame.size());
+  g_terminal.writing = 0;
+  if (!written) LoseTerminal();
+}
+
+std::string MoveTo(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
+bool SameScreen(const Screen& a, const Screen& b) {
+  if (a.mode != b.mode || a.cursor_visible != b.cursor_visible) return false;
+  if (a.cursor_visible && (a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column)) {
+    return false;
+  }
+  return a.mode == Mode::kText ? a.text == b.text : a.pixels == b.pixels;
+}
+
+}  // namespace
+
+TerminalGraphics ChooseGraphics(const TerminalAnswers& answers) {
+  const std::vector<int>& da = answers.device_attributes;
+  // The first number is the terminal's class; the others its features, 4 being sixel graphics.
+  if (da.size() > 1 && std::find(da.begin() + 1, da.end(), 4) != da.end()) {
+    return TerminalGraphics::kSixel;
+  }
+  if (answers.kitty_graphics) return TerminalGraphics::kKitty;
+  return TerminalGraphics::kHalfBlocks;
+}
+
+TerminalFrontend::TerminalFrontend(std::deque<std::string> keys) : keys_(std::move(keys)) {}
+
+TerminalFrontend::~TerminalFrontend() { Close(); }
+
+std::string TerminalFrontend::Open() {
+  if (open_) return "";
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return "la entrada y la salida est\u00e1ndar han de ser un terminal";
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || std::strcmp(term, "dumb") == 0) {
+    return "este terminal (TERM=" + std::string(term ? term : "") + ") no sabe mover el cursor";
+  }
+  if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) {
+    return std::string("no se pueden leer los ajustes del terminal: ") + std::strerror(errno);
+  }
+  g_terminal.input_flags = fcntl(STDIN_FILENO, F_GETFL);
+  g_terminal.output_flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (g_terminal.wake[0] < 0 && pipe2(g_terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    return std::string("no se puede abrir una tuber\u00eda: ") + std::strerror(errno);
+  }
+  // Raw input: every key as it is typed, no echo, no line editing, CR not turned into LF,
+  // Ctrl+S and Ctrl+Q passed on. Ctrl+C, Ctrl+\ and Ctrl+Z stay signals, handled below.
+  g_terminal.raw = g_terminal.saved;
+  g_terminal.raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  g_terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  g_terminal.raw.c_cc[VMIN] = 1;
+  g_terminal.raw.c_cc[VTIME] = 0;
+  open_ = true;
+  InstallHandlers();
+  static const bool at_exit = std::atexit(LeaveTerminal) == 0;
+  (void)at_exit;
+  TakeTerminal();
+
+  // Questions: the kitty graphics query, the cell size, then the device attributes, which every
+  // terminal answers, and last, so that its answer means the others have come or never will.
+  static constexpr char kQuestions[] = "\x1b[16t\x1b[c";
+  WriteFully(kKittyQuery, std::strlen(kKittyQuery));
+  WriteText(kQuestions);
+  Pump(Clock::now() + kAnswerTime, Until::kAttributes, nullptr);
+  graphics_ = ChooseGraphics(answers_);
+  g_terminal.kitty = graphics_ == TerminalGraphics::kKitty;
+  const char* colorterm = std::getenv("COLORTERM");
+  depth_ = ChooseColourDepth(colorterm ? colorterm : "", term);
+  redraw_ = true;
+  return "";
+}
+
+void TerminalFrontend::Close() {
+  if (!open_) return;
+  open_ = false;
+  LeaveTerminal();
+  RemoveHandlers();
+}
+
+void TerminalFrontend::Layout() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+  }
+  cell_width_ = answers_.cell_width;
+  cell_height_ = answers_.cell_height;
+  if (size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0) {
+    cell_width_ = size.ws_xpixel / size.ws_col;
+    cell_height_ = size.ws_ypixel / size.ws_row;
+  }
+  const bool cells_known = cell_width_ > 0 && cell_height_ > 0;
+  if (graphics_ == TerminalGraphics::kHalfBlocks) {
+    // A half block is a cell wide and half a cell high.
+    const double aspect = cells_known ? 2.0 * cell_width_ / cell_height_ : 1.0;
+    picture_ = FitPicture(Surface::kWidth, Surface::kHeight, columns_, 2 * rows_, aspect);
+    return;
+  }
+  picture_column_ = picture_row_ = 0;
+  if (!cells_known) {
+    picture_ = {Surface::kWidth, Surface::kHeight};
+    return;
+  }
+  // The last row stays free: a picture reaching down to it would scroll the screen.
+  picture_ = FitPicture(Surface::kWidth, Surface::kHeight, columns_ * cell_width_,
+                        std::max(rows_ - 1, 1) * cell_height_);
+  const int picture_columns = (picture_.width + cell_width_ - 1) / cell_width_;
+  const int picture_rows = (picture_.height + cell_height_ - 1) / cell_height_;
+  picture_column_ = std::max((columns_ - picture_columns) / 2, 0);
+  picture_row_ = std::max((rows_ - 1 - picture_rows) / 2, 0);
+}
+
+void TerminalFrontend::Present(const Screen& screen) {
+  if (!g_terminal.active) return;
+  if (g_terminal.redraw) {
+    g_terminal.redraw = 0;
+    redraw_ = true;
+  }
+  if (!redraw_ && shown_valid_ && SameScreen(screen, shown_)) return;
+  std::string out;
+  if (redraw_ || !shown_valid_ || screen.mode != shown_.mode) {
+    // Everything anew: the size may have changed, and images are gone with a cleared screen.
+    Layout();
+    if (kitty_image_ != 0) out += kDeleteAllKittyImages;
+    out += "\x1b[0m\x1b[2J";
+    painter_.Forget();
+    sixel_shown_ = IndexedImage{};
+    kitty_image_ = 0;
+    cursor_on_ = false;
+    redraw_ = false;
+  }
+  Draw(screen, out);
+  WriteFrame(out);
+  shown_ = screen;
+  shown_valid_ = true;
+}
+
+void TerminalFrontend::Draw(const Screen& screen, std::string& out) {
+  CellGrid grid = BlankGrid(columns_, rows_);
+  if (screen.mode == Mode::kText) {
+    PutTextScreen(screen.text, grid);
+    out += painter_.Paint(grid, depth_);
+    const bool cursor =
+        screen.cursor_visible && screen.cursor_row <= rows_ && screen.cursor_column <= columns_;
+    if (cursor) out += MoveTo(screen.cursor_row - 1, screen.cursor_column - 1);
+    if (cursor != cursor_on_) out += cursor ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_on_ = cursor;
+    return;
+  }
+  if (cursor_on_) out += "\x1b[?25l";
+  cursor_on_ = false;
+  IndexedImage picture = RenderScreen(screen);
+  if (picture_.width < picture.width || picture_.height < picture.height) {
+    picture = ShrinkPicture(picture, picture_.width, picture_.height);
+  }
+  if (graphics_ == TerminalGraphics::kHalfBlocks) PutHalfBlocks(picture, grid);
+  out += painter_.Paint(grid, depth_);  // the half blocks, or black around an image
+  if (graphics_ != TerminalGraphics::kHalfBlocks) DrawImage(std::move(picture), out);
+}
+
+void TerminalFrontend::DrawImage(IndexedImage picture, std::string& out) {
+  if (graphics_ == TerminalGraphics::kKitty) {
+    // The new image goes on top, then the old one goes: no moment without a picture.
+    const int previous = kitty_image_;
+    kitty_image_ = previous == 1 ? 2 : 1;
+    out += MoveTo(picture_row_, picture_column_);
+    out += EncodeKittyImage(picture, kitty_image_);
+    if (previous != 0) out += DeleteKittyImage(previous);
+    return;
+  }
+  // Sixel: only the rows of cells whose pixels changed are sent again, each run of them as one
+  // image placed at its first row.
+  for (const RowRange& rows : ChangedSixelRows(sixel_shown_, picture, cell_height_)) {
+    out += MoveTo(picture_row_ + (cell_height_ > 0 ? rows.top / cell_height_ : 0), picture_column_);
+    out += EncodeSixel(picture, rows.top, rows.bottom);
+  }
+  sixel_shown_ = std::move(picture);
+}
+
+void TerminalFrontend::Dispatch(std::vector<TerminalEvent>& events) {
+  for (TerminalEvent& event : events) {
+    switch (event.kind) {
+      case TerminalEvent::Kind::kKey:
+        // Ctrl+C comes as a byte only when the terminal's interrupt character is something
+        // else; it ends the program all the same.
+        if (event.key == "\x03") OnEndSignal(SIGINT);
+        keys_.push_back(std::move(event.key));
+        break;
+      case TerminalEvent::Kind::kDeviceAttributes:
+        answers_.device_attributes = event.numbers;
+        answered_ = true;
+        break;
+      case TerminalEvent::Kind::kWindowReport:
+        if (event.numbers.size() == 3 && event.numbers[0] == 6) {
+          answers_.cell_height = std::max(event.numbers[1], 0);
+          answers_.cell_width = std::max(event.numbers[2], 0);
+        }
+        break;
+      case TerminalEvent::Kind::kGraphicsReply:
+        if (event.key.starts_with("i=31;")) answers_.kitty_graphics = event.key == "i=31;OK";
+        break;
+    }
+  }
+  events.clear();
+}
+
+void TerminalFrontend::Pump(Clock::time_point deadline, Until until, const Screen* screen) {
+  std::vector<TerminalEvent> events;
+  for (;;) {
+    if (screen != nullptr && g_terminal.redraw) Present(*screen);
+    if (until == Until::kKey && !keys_.empty()) return;
+    if (until == Until::kAttributes && answered_) return;
+    Clock::time_point now = Clock::now();
+    if (decoder_.Pending() && now >= pending_deadline_) {
+      decoder_.Flush(events);
+      Dispatch(events);
+      continue;
+    }
+    if (now >= deadline) return;
+    Clock::time_point wake_at = deadline;
+    if (decoder_.Pending()) wake_at = std::min(wake_at, pending_deadline_);
+    // Rounded up, so that a wait never ends just before its moment and spins.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_terminal.wake[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(wait, 1000)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      LoseTerminal();
+    }
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (read(g_terminal.wake[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      char bytes[4096];
+      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) LoseTerminal();
+      if (n > 0) {
+        decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
+        if (decoder_.Pending()) pending_deadline_ = Clock::now() + kSequenceTime;
+        Dispatch(events);
+      }
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      LoseTerminal();
+    }
+  }
+}
+
+std::string TerminalFrontend::ReadKey(const Screen& screen) {
+  if (keys_.empty()) {
+    Present(screen);
+    // Wait for a key until the next tick at most: the program's waiting loop then costs a few
+    // wake-ups a second and no busy polling.
+    Pump(clock_.TimeOfTick(clock_.Ticks() + 1), Until::kKey, &screen);
+  }
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void TerminalFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
+  Present(screen);
+  while (clock_.Ticks() < tick) Pump(clock_.TimeOfTick(tick), Until::kDeadline, &screen);
+}
+
+int TerminalFrontend::RunCommand(std::string_view command, Screen&) {
+  // The help program gets the terminal as the user had it, on the normal screen.
+  LeaveTerminal();
+  g_terminal.running_command = 1;
+  pid_t pid = 0;
+  const int error = StartShell(command, ChildStdio{}, pid);
+  if (error == 0) WaitForChild(pid);
+  g_terminal.running_command = 0;
+  TakeTerminal();
+  redraw_ = true;
+  return error;
+}
+
+void TerminalFrontend::End(const Screen&) {
+  // The terminal as it was, so that the final text screen, written to the standard output once
+  // the front-end is gone, stays in it.
+  Close();
+}
+
+}  // namespace display

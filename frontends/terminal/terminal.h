@@ -1,0 +1,103 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "display/frontend.h"
+#include "display/image/picture.h"
+#include "display/tick_clock.h"
+#include "frontends/terminal/cells.h"
+#include "frontends/terminal/keys.h"
+#include "frontends/terminal/scale.h"
+
+namespace display {
+
+// How the terminal shows the graphics screen.
+enum class TerminalGraphics {
+  kHalfBlocks,  // "▀" cells in colour, two pixels a cell, shrunk to fit
+  kSixel,       // sixel images in 16 colour registers
+  kKitty,       // the kitty graphics protocol
+};
+
+// What the terminal answered to the questions asked at start.
+struct TerminalAnswers {
+  std::vector<int> device_attributes;  // primary device attributes; empty: no answer in time
+  bool kitty_graphics = false;         // the kitty graphics query was answered OK
+  int cell_width = 0;                  // a cell's size in pixels; 0 when not known
+  int cell_height = 0;
+};
+
+// Sixel when the device attributes carry 4, else the kitty protocol when its query was answered,
+// else half blocks.
+TerminalGraphics ChooseGraphics(const TerminalAnswers& answers);
+
+// The simulator on the terminal of standard input and output: over SSH, on a console, where no
+// display is. Graphics as sixel, kitty images or half blocks, the text screen as real text, keys
+// from raw mode, the help program on the terminal itself. The terminal is given back as it was on
+// every way out: the end, a fatal error, the end signals (then exit status 128 + signal) and a
+// suspension (taken back and redrawn on resume).
+class TerminalFrontend : public Frontend {
+ public:
+  // `keys` are typed before any of the terminal's own (a key script).
+  explicit TerminalFrontend(std::deque<std::string> keys = {});
+  ~TerminalFrontend() override;
+  TerminalFrontend(const TerminalFrontend&) = delete;
+  TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+  // Takes over the terminal: raw mode, the signals, the questions, the alternate screen. Returns
+  // an empty string, or why the terminal cannot be used. Only one front-end may be open at once.
+  std::string Open();
+
+  // Gives the terminal back as it was found. Safe to call more than once.
+  void Close();
+
+  void Present(const Screen& screen) override;
+  std::string ReadKey(const Screen& screen) override;
+  std::uint64_t Ticks() override { return clock_.Ticks(); }
+  void WaitForTick(std::uint64_t tick, const Screen& screen) override;
+  int RunCommand(std::string_view command, Screen& screen) override;
+  void End(const Screen& screen) override;
+
+ private:
+  using Clock = TickClock::Clock;
+  enum class Until { kDeadline, kKey, kAttributes };
+
+  // Reads and decodes what the terminal sends until `deadline`, or sooner when `until` is met.
+  // Redraws `screen`, if given, when the terminal was resized or resumed meanwhile.
+  void Pump(Clock::time_point deadline, Until until, const Screen* screen);
+  void Dispatch(std::vector<TerminalEvent>& events);
+  // The terminal's size and the picture's size and place in it.
+  void Layout();
+  void Draw(const Screen& screen, std::string& out);
+  // The graphics screen, fitted to the terminal, as a sixel or kitty image.
+  void DrawImage(IndexedImage picture, std::string& out);
+
+  TickClock clock_;
+  std::deque<std::string> keys_;
+  KeyDecoder decoder_;
+  Clock::time_point pending_deadline_{};
+  TerminalAnswers answers_;
+  bool answered_ = false;  // the device attributes have come
+  bool open_ = false;
+
+  TerminalGraphics graphics_ = TerminalGraphics::kHalfBlocks;
+  ColourDepth depth_ = ColourDepth::k16;
+  int columns_ = 80, rows_ = 24;
+  int cell_width_ = 0, cell_height_ = 0;      // pixels, 0 when not known
+  PictureSize picture_{};                     // the graphics screen's size on the terminal
+  int picture_column_ = 0, picture_row_ = 0;  // its top left cell (sixel, kitty)
+
+  // What the terminal shows.
+  bool redraw_ = true;  // nothing is known: draw everything
+  bool shown_valid_ = false;
+  Screen shown_;
+  bool cursor_on_ = false;
+  CellPainter painter_;
+  IndexedImage sixel_shown_;  // the picture as the terminal shows it, empty when not shown
+  int kitty_image_ = 0;       // the id of the image shown, 0 when none
+};
+
+}  // namespace display

@@ -1,0 +1,480 @@
+#include "frontends/window/window.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <string_view>
+
+#include "display/errors.h"
+#include "display/graphics/font.h"
+#include "display/image/picture.h"
+#include "frontends/window/layout.h"
+#include "system/png_file.h"
+#include "system/pty_host.h"
+
+namespace display {
+namespace {
+
+constexpr const char* kTitle = "Simulador de osciloscopio";
+
+// How long the window waits for an event when the program polls for a key and none is waiting.
+// A key or a frame ends the wait at once whatever its length; what the length sets is how often
+// the polling program runs, and how soon a signal is answered. Briefly while the screen is
+// changing, longer once it has been still for a while, so that idling costs next to no CPU.
+constexpr int kIdleWaitMs = 10;
+constexpr int kStillWaitMs = 50;
+constexpr auto kStillAfter = std::chrono::seconds(1);
+// Waiting for the help program or, after the program's end, for a key.
+constexpr int kChildWaitMs = 10;
+constexpr int kEndWaitMs = 50;
+
+// The signals that end the program at once; the handler only notes which came, and the window
+// acts on it at its next event wait.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t stop_signal = 0;
+struct sigaction previous_actions[std::size(kStopSignals)];
+
+extern "C" void NoteStopSignal(int signal) { stop_signal = signal; }
+
+void CatchStopSignals() {
+  stop_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &action, &previous_actions[i]);
+  }
+}
+
+void RestoreStopSignals() {
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    sigaction(kStopSignals[i], &previous_actions[i], nullptr);
+  }
+}
+
+// The colours as the window's texture holds them.
+std::uint32_t Argb(std::uint8_t index) {
+  const Rgb c = kPalette[index & 15];
+  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+// A desktop says where it is in DISPLAY or WAYLAND_DISPLAY; without either SDL would only find
+// drivers that show nothing, and the probing prints the display libraries' own complaints.
+bool DesktopNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = SDL_getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+bool InitVideo() {
+  if (!DesktopNamed()) {
+    SDL_SetError("DISPLAY no est\u00e1 definida");
+    return false;
+  }
+  // The window answers SIGINT and SIGTERM itself, with the exit status of the signal; and a
+  // program that mostly waits for a key should not keep the screen saver away.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool SameCursor(const Screen& a, const Screen& b) {
+  return a.cursor_visible == b.cursor_visible &&
+         (!a.cursor_visible ||
+          (a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column));
+}
+
+// A command's cursor, as the text mode drew it: scan lines 13 and 14 of its cell in the cell's
+// foreground colour (steady, as the blink bit shows).
+void DrawTextCursor(const Screen& screen, IndexedImage& image) {
+  if (screen.mode != Mode::kText || !screen.cursor_visible) return;
+  const int x0 = (screen.cursor_column - 1) * kGlyphWidth;
+  const int y0 = (screen.cursor_row - 1) * kGlyphHeight;
+  const std::uint8_t ink = screen.text.at(screen.cursor_row, screen.cursor_column).attribute & 15;
+  for (int y = y0 + 13; y <= y0 + 14; ++y) {
+    std::fill_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width + x0,
+                kGlyphWidth, ink);
+  }
+}
+
+// Whether the machine has a GPU that renders: a DRM render node.
+bool HasRenderNode() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+bool IsModifier(SDL_Scancode scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
+         scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+         scancode == SDL_SCANCODE_SCROLLLOCK || scancode == SDL_SCANCODE_MODE;
+}
+
+// osciloscopio-YYYYMMDD-HHMMSS.png in the current folder; a second picture within the same
+// second gets a number rather than replacing the first.
+std::string ScreenshotName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = std::string("osciloscopio-") + stamp;
+  std::string name = base + ".png";
+  struct stat info {};
+  for (int n = 2; stat(name.c_str(), &info) == 0; ++n)
+    name = base + "-" + std::to_string(n) + ".png";
+  return name;
+}
+
+}  // namespace
+
+// SDL's drivers that draw into memory only. SDL falls back on them where no display answers; a
+// window there would be one nobody sees.
+bool ShowsNothing(std::string_view driver) { return driver == "dummy" || driver == "offscreen"; }
+
+bool WindowAvailable() { return InitVideo() && !ShowsNothing(SDL_GetCurrentVideoDriver()); }
+
+std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowSettings settings, std::string& error) {
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(std::move(settings)));
+  if (!frontend->Create(error)) return nullptr;
+  return frontend;
+}
+
+WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(std::move(settings)) {}
+
+bool WindowFrontend::Create(std::string& error) {
+  if (!InitVideo()) {
+    error = std::string("no se puede abrir una ventana: ") + SDL_GetError();
+    return false;
+  }
+  // Unless SDL_VIDEODRIVER asks for one of them by name, as the tests do.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (ShowsNothing(driver) && (asked == nullptr || driver != asked)) {
+    error = "no hay pantalla disponible para la ventana: use --headless";
+    return false;
+  }
+  int scale = settings_.scale;
+  if (scale == 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningScale(usable.w, usable.h) : 1;
+  }
+  if (!HasRenderNode()) {
+    // Without a GPU, OpenGL is drawn on the CPU and takes a tenth of a second to start; SDL's
+    // own renderer on the window's framebuffer shows the first frame sooner and draws this
+    // picture as fast. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still decide.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+  // --scale asks for a fixed size; otherwise the window is the user's to resize.
+  if (settings_.scale == 0) flags |= SDL_WINDOW_RESIZABLE;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kPictureWidth * scale, kPictureHeight * scale, flags);
+  if (window_ == nullptr) {
+    error = std::string("no se puede abrir la ventana: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    error = std::string("no se puede dibujar en la ventana: ") + SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  // The instrument has no use for the mouse; its motion would only wake the window up.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
+  CatchStopSignals();
+  signals_caught_ = true;
+  return true;
+}
+
+WindowFrontend::~WindowFrontend() {
+  if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (signals_caught_) RestoreStopSignals();
+  SDL_Quit();
+}
+
+void WindowFrontend::Present(const Screen& screen) { Show(screen); }
+
+bool WindowFrontend::Show(const Screen& screen) {
+  const bool same =
+      shown_.mode == screen.mode &&
+      (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
+                                      : shown_.text == screen.text && SameCursor(shown_, screen));
+  if (same && shown_ever_ && !dirty_) return false;
+  shown_.mode = screen.mode;
+  if (screen.mode == Mode::kGraphics) {
+    shown_.pixels = screen.pixels;
+  } else {
+    shown_.text = screen.text;
+    shown_.cursor_visible = screen.cursor_visible;
+    shown_.cursor_row = screen.cursor_row;
+    shown_.cursor_column = screen.cursor_column;
+  }
+  Draw();
+  return !same;
+}
+
+std::string WindowFrontend::ReadKey(const Screen& screen) {
+  std::string key;
+  while (key.empty()) {
+    if (!settings_.keys.empty()) {
+      // The script is typed first; the window still answers while it runs.
+      Pump(0);
+      key = std::move(settings_.keys.front());
+      settings_.keys.pop_front();
+      break;
+    }
+    if (buffer_.empty()) {
+      const auto now = TickClock::Clock::now();
+      if (Show(screen)) last_change_ = now;
+      Pump(now - last_change_ < kStillAfter ? kIdleWaitMs : kStillWaitMs);
+    } else {
+      Pump(0);
+    }
+    if (buffer_.empty()) return {};
+    key = buffer_.Pop();
+    if (key.empty()) {
+      // The keys typed before the picture was asked for have all been read and acted on.
+      Present(screen);
+      SaveScreen();
+    }
+  }
+  return key;
+}
+
+void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
+  Present(screen);
+  for (;;) {
+    const auto now = TickClock::Clock::now();
+    if (clock_.TicksAt(now) >= tick) return;
+    const auto left = clock_.TimeOfTick(tick) - now;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    Pump(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000)));
+  }
+}
+
+int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
+  Present(screen);
+  // The command runs on a terminal of its own whose screen is the window's text screen, as the
+  // help program ran on the PC's own display, and the window's keys are typed on it.
+  PtyHost host;
+  const int failure = host.Start(command);
+  if (failure != 0) return failure;
+  // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
+  const bool cursor_visible = screen.cursor_visible;
+  const int cursor_row = screen.cursor_row, cursor_column = screen.cursor_column;
+  struct Routed {
+    WindowFrontend& window;
+    ~Routed() {
+      window.route_ = KeyRoute::kProgram;
+      window.command_ = nullptr;
+    }
+  } routed{*this};
+  route_ = KeyRoute::kCommand;
+  command_ = &host;
+  // Closing the window ends the program at once; the host, going, hangs up on the command.
+  while (!host.Ended()) {
+    host.Pump(0);
+    host.CopyTo(screen);
+    Show(screen);
+    Pump(kChildWaitMs);
+  }
+  // What it wrote last, such as the interpreter's complaint about a command it cannot find.
+  host.CopyTo(screen);
+  Show(screen);
+  screen.cursor_visible = cursor_visible;
+  screen.cursor_row = cursor_row;
+  screen.cursor_column = cursor_column;
+  return 0;
+}
+
+void WindowFrontend::End(const Screen& screen) {
+  if (ended_) return;
+  ended_ = true;
+  Present(screen);
+  // Keys typed while the notice was being written were for the program, which reads no more;
+  // a picture asked for behind them shows the screen it ended on.
+  if (buffer_.HasScreenshot()) SaveScreen();
+  buffer_.Clear();
+  settings_.keys.clear();
+  route_ = KeyRoute::kEnding;
+  end_key_ = false;
+  while (!end_key_) Pump(kEndWaitMs);
+}
+
+void WindowFrontend::Pump(int timeout_ms) {
+  SDL_Event event;
+  if (stop_signal == 0 && SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+    Handle(event);
+    while (stop_signal == 0 && SDL_PollEvent(&event) != 0) Handle(event);
+  }
+  if (stop_signal != 0) throw FrontendClosed{128 + stop_signal};
+  if (dirty_ && shown_ever_) Draw();
+}
+
+void WindowFrontend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw FrontendClosed{0};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw FrontendClosed{0};
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          dirty_ = true;
+          return;
+        default:
+          return;
+      }
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures lost their contents with the device; they are made anew at the next frame.
+      if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+      if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+      picture_ = nullptr;
+      picture_height_ = 0;
+      stage_ = nullptr;
+      stage_w_ = stage_h_ = 0;
+      dirty_ = true;
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+      dirty_ = true;
+      return;
+    default:
+      break;
+  }
+  if (event.type != SDL_KEYDOWN && event.type != SDL_TEXTINPUT) return;
+  WindowKey key = mapper_.Map(event);
+  switch (key.action) {
+    case WindowKey::Action::kToggleFullscreen:
+      ToggleFullscreen();
+      return;
+    case WindowKey::Action::kPrintScreen:
+      if (route_ == KeyRoute::kProgram && !(buffer_.empty() && settings_.keys.empty())) {
+        buffer_.PushScreenshot();
+      } else {
+        SaveScreen();
+      }
+      return;
+    default:
+      break;
+  }
+  switch (route_) {
+    case KeyRoute::kProgram:
+      for (std::string& k : key.keys) buffer_.Push(std::move(k));
+      last_change_ = TickClock::Clock::now();
+      return;
+    case KeyRoute::kCommand:
+      for (const std::string& k : key.keys) command_->SendKey(k);
+      return;
+    case KeyRoute::kEnding:
+      if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+          !IsModifier(event.key.keysym.scancode)) {
+        end_key_ = true;
+      }
+      return;
+  }
+}
+
+bool WindowFrontend::CreatePictureTexture(int height) {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kPictureWidth, height);
+  picture_height_ = picture_ != nullptr ? height : 0;
+  if (picture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void WindowFrontend::Draw() {
+  dirty_ = false;
+  if (!shown_ever_) {
+    SDL_ShowWindow(window_);
+    shown_ever_ = true;
+  }
+  IndexedImage image = RenderScreen(shown_);
+  if (route_ == KeyRoute::kCommand) DrawTextCursor(shown_, image);
+  if (picture_height_ != image.height && !CreatePictureTexture(image.height)) {
+    Fail(kOutOfMemory);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) Fail(kOutOfMemory);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * pitch);
+    const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) row[x] = Argb(source[x]);
+  }
+  SDL_UnlockTexture(picture_);
+
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  const PictureRect fit = FitPicture(output_w, output_h);
+  const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const PictureSize stage = SharpStage({image.width, image.height}, {fit.w, fit.h});
+  bool staged = false;
+  if (stage != PictureSize{fit.w, fit.h} && SDL_RenderTargetSupported(renderer_)) {
+    // Sharp blocks first, then smoothed down to the size that does not divide evenly.
+    if (stage_ == nullptr || stage_w_ != stage.w || stage_h_ != stage.h) {
+      if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+      stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 stage.w, stage.h);
+      stage_w_ = stage_ != nullptr ? stage.w : 0;
+      stage_h_ = stage_ != nullptr ? stage.h : 0;
+      if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+    }
+    if (stage_ != nullptr && SDL_SetRenderTarget(renderer_, stage_) == 0) {
+      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, stage_, nullptr, &target);
+      staged = true;
+    }
+  }
+  if (!staged) SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowFrontend::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty_ = true;
+}
+
+void WindowFrontend::SaveScreen() {
+  const std::string name = ScreenshotName();
+  const std::string failure = WritePng(name, RenderScreen(shown_));
+  if (failure.empty()) {
+    std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n", failure.c_str());
+  }
+}
+
+}  // namespace display

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "display/frontend.h"
+#include "display/screen.h"
+#include "display/tick_clock.h"
+#include "frontends/window/keys.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace display {
+
+class PtyHost;
+
+struct WindowSettings {
+  int scale = 0;  // 0: the largest integer multiple of 640 x 480 that fits the display
+  bool fullscreen = false;
+  // Typed into the window before the keyboard: a demo or a bug report replayed.
+  std::deque<std::string> keys;
+};
+
+// A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard,
+// real time from the tick clock.
+class WindowFrontend : public Frontend {
+ public:
+  // Opens the window; it is shown with the program's first frame. Returns null with `error` set
+  // when no window can be had.
+  static std::unique_ptr<WindowFrontend> Open(WindowSettings settings, std::string& error);
+  ~WindowFrontend() override;
+
+  void Present(const Screen& screen) override;
+  std::string ReadKey(const Screen& screen) override;
+  std::uint64_t Ticks() override { return clock_.Ticks(); }
+  void WaitForTick(std::uint64_t tick, const Screen& screen) override;
+  int RunCommand(std::string_view command, Screen& screen) override;
+  void End(const Screen& screen) override;
+
+ private:
+  // What a key pressed in the window is for.
+  enum class KeyRoute {
+    kProgram,  // waits in the buffer until the program reads it
+    kCommand,  // the help program runs: typed on its terminal
+    kEnding,   // the program has ended: any key closes the window
+  };
+
+  explicit WindowFrontend(WindowSettings settings);
+  bool Create(std::string& error);
+  // Waits up to timeout_ms for an event, then handles every event waiting. Throws
+  // FrontendClosed when the window is closed or a signal has come.
+  void Pump(int timeout_ms);
+  void Handle(const SDL_Event& event);
+  // Present, telling whether the screen had changed.
+  bool Show(const Screen& screen);
+  void Draw();
+  bool CreatePictureTexture(int height);
+  void ToggleFullscreen();
+  void SaveScreen();
+
+  WindowSettings settings_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_ = nullptr;  // the screen as it leaves the program, 640 x 480 or 640 x 400
+  int picture_height_ = 0;
+  SDL_Texture* stage_ = nullptr;  // the picture enlarged to an integer multiple, then smoothed
+  int stage_w_ = 0, stage_h_ = 0;
+  bool shown_ever_ = false;
+  bool dirty_ = true;  // the window needs drawing whatever the screen holds
+  Screen shown_;       // what the window shows
+  KeyMapper mapper_;
+  KeyBuffer buffer_;
+  KeyRoute route_ = KeyRoute::kProgram;
+  PtyHost* command_ = nullptr;  // the terminal of the command that runs
+  bool end_key_ = false;
+  TickClock::Clock::time_point last_change_{};  // of the screen or the keys
+  bool ended_ = false;
+  bool signals_caught_ = false;
+  TickClock clock_;
+};
+
+// True when a desktop display answers, so that a window can be opened.
+bool WindowAvailable();
+
+}  // namespace display

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "display/screen.h"
+#include "system/child_process.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace display {
+
+// A command run on a pseudo-terminal of its own, 80 x 25, whose screen a terminal emulator keeps
+// and which is read back as text cells: how a window shows the help program on its own text
+// screen, as the original display did. Nothing blocks: the owner pumps it from its event loop.
+class PtyHost {
+ public:
+  // The terminal type the child is told it runs on.
+  static constexpr const char* kTerminalType = "xterm-256color";
+
+  PtyHost();
+  // A child still running is hung up on, as when a terminal closes, and reaped.
+  ~PtyHost();
+  PtyHost(const PtyHost&) = delete;
+  PtyHost& operator=(const PtyHost&) = delete;
+
+  // Starts `/bin/sh -c command` (the interpreter alone for an empty command) in a session of its
+  // own with the pseudo-terminal as its controlling terminal and standard descriptors. Returns 0,
+  // or the services' error number for a failure to start it: kFileNotFound when the interpreter's
+  // file is missing, kOutOfMemory when there is no memory, kIllegalFunctionCall for any other.
+  int Start(std::string_view command, const char* shell = kShell);
+
+  // Takes in what the child has written, waiting up to timeout_ms for something to come (0: not at
+  // all), and passes on what the terminal answers. True when anything came.
+  bool Pump(int timeout_ms);
+
+  // Types a key string, as ReadKey gives them, on the child's terminal: characters as UTF-8, Enter
+  // as CR, Backspace as DEL, Esc as itself, the cursor and function keys as the escape sequences
+  // the terminal type names. An extended key the terminal has no sequence for types nothing.
+  void SendKey(std::string_view key);
+
+  // True once the child has ended (it is reaped then) and all it wrote has been taken in.
+  bool Ended();
+
+  // The child's screen as code page 437 cells (a character without one shows as "?"), with its
+  // cursor.
+  void CopyTo(Screen& screen) const;
+
+  // The pseudo-terminal, to wait on together with other input; -1 before Start.
+  int fd() const { return master_; }
+
+ private:
+  // Reads at most `limit` bytes of the child's output, so that a child that writes without end
+  // cannot hold up its owner's event loop.
+  bool Drain(std::size_t limit);
+  void Flush();
+  static void Output(const char* bytes, std::size_t length, void* host);
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  int master_ = -1;
+  pid_t pid_ = 0;
+  bool reaped_ = false;
+  bool hung_up_ = false;  // the terminal has no child side left
+  bool cursor_visible_ = true;
+  std::string to_child_;  // keys and answers not yet taken by the terminal
+};
+
+}  // namespace display

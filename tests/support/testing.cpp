@@ -1,0 +1,104 @@
+#include "tests/support/testing.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/instrument.h"
+#include "frontends/headless/headless.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+display::Surface& Pixels() { return display::services().screen.pixels; }
+
+std::vector<std::string> Picture(int x, int y, int width, int height, int ink) {
+  std::vector<std::string> rows;
+  for (int j = 0; j < height; ++j) {
+    std::string row;
+    for (int i = 0; i < width; ++i) row += Pixels().at(x + i, y + j) == ink ? '#' : '.';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int CountColour(int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) n += Pixels().at(x, y) == colour;
+  }
+  return n;
+}
+
+std::string ScreenDifference(const display::Surface& expected) {
+  int differing = 0;
+  std::string first;
+  for (int y = 0; y < display::Surface::kHeight; ++y) {
+    for (int x = 0; x < display::Surface::kWidth; ++x) {
+      if (Pixels().at(x, y) == expected.at(x, y)) continue;
+      if (differing++ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") expected " +
+                std::to_string(expected.at(x, y)) + ", got " + std::to_string(Pixels().at(x, y));
+      }
+    }
+  }
+  if (differing == 0) return "";
+  return std::to_string(differing) + " pixels differ, the first at " + first;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Finished RunProgramFile(const std::string& program, std::vector<std::string> args,
+                        const std::string& files, int limit_seconds) {
+  const std::string out = files + "_stdout", err = files + "_stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  Finished run;
+  pid_t pid = 0;
+  run.started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!run.started) return run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    run.timed_out = true;
+  } else if (WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  return run;
+}
+
+display::Outcome RunSession(std::deque<std::string> keys) {
+  display::HeadlessFrontend frontend(std::move(keys));
+  return display::RunProgram(frontend, app::RunInstrument);
+}
+
+}  // namespace testing_support
