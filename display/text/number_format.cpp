@@ -1,11 +1,11 @@
 #include "display/text/number_format.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "display/display.h"
 #include "display/errors.h"
+#include "display/portability.h"
 
 namespace display {
 
@@ -61,7 +61,7 @@ struct ExactDecimal {
 };
 
 ExactDecimal ToExactDecimal(float magnitude) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const auto bits = FloatBits(magnitude);
   const int biased_exponent = static_cast<int>((bits >> 23) & 0xFF);
   std::uint32_t mantissa = bits & 0x7FFFFF;
   int exponent = -149;

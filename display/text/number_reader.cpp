@@ -1,10 +1,11 @@
 #include "display/text/number_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "display/portability.h"
 
 namespace display {
 
@@ -61,9 +62,8 @@ float ReadNumber(std::string_view line) {
     number.append(exponent_digits);
   }
   float magnitude = 0;
-  const std::from_chars_result result =
-      std::from_chars(number.data(), number.data() + number.size(), magnitude);
-  if (result.ec == std::errc::result_out_of_range) {
+  if (ReadFloat(number.data(), number.data() + number.size(), magnitude) ==
+      std::errc::result_out_of_range) {
     // Out of range: beyond the largest float or below half the smallest subnormal. Which one it
     // is follows from the power of ten of the leading non-zero digit (the number is not zero, or
     // it would not be out of range).
