@@ -11,10 +11,10 @@ using namespace std::string_literals;
 using Keys = std::deque<std::string>;
 
 Keys Parse(std::string_view script) {
-  display::KeyScriptError error;
-  std::optional<Keys> keys = display::ParseKeyScript(script, error);
-  EXPECT_TRUE(keys.has_value()) << "byte " << error.offset << ": " << error.message;
-  return keys.value_or(Keys{});
+  display::Result<Keys, display::KeyScriptError> keys = display::ParseKeyScript(script);
+  if (keys) return *keys;
+  ADD_FAILURE() << "byte " << keys.failure().offset << ": " << keys.failure().message;
+  return Keys{};
 }
 
 TEST(ParseKeyScript, CharactersAndNamedKeys) {
@@ -88,8 +88,9 @@ TEST(ParseKeyScript, BadScriptsAreRefusedAtTheirPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    display::KeyScriptError error;
-    EXPECT_FALSE(display::ParseKeyScript(c.script, error).has_value());
+    const auto keys = display::ParseKeyScript(c.script);
+    ASSERT_FALSE(keys.ok());
+    const display::KeyScriptError& error = keys.failure();
     EXPECT_EQ(error.offset, c.offset);
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
   }

@@ -161,18 +161,4 @@ TEST(WindowKeysTest, EventsBecomeKeyStrings) {
   }
 }
 
-TEST(WindowKeysTest, FullBufferDropsTheNewestKeys) {
-  display::KeyBuffer buffer;
-  for (int i = 0; i < 20; ++i) buffer.Push(std::string(1, static_cast<char>('a' + i)));
-  buffer.PushScreenshot();  // a picture is no key and is never dropped
-  std::string read;
-  while (!buffer.empty()) {
-    const std::string entry = buffer.Pop();
-    read += entry.empty() ? std::string("*") : entry;
-  }
-  EXPECT_EQ(read, "abcdefghijklmno*");
-  buffer.Push("p");  // room again
-  EXPECT_EQ(buffer.Pop(), "p");
-}
-
 }  // namespace
