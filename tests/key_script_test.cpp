@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "display/graphics/font.h"
+#include "display/input/keys.h"
 #include "display/text/utf8.h"
 
 namespace {
@@ -126,6 +129,24 @@ TEST(KeyScriptForm, ParsesBackToTheSameKeys) {
   }
   // The forms are self-delimiting, so a whole session's keys read back in one piece.
   EXPECT_EQ(Parse(script), keys);
+}
+
+// Every key of the key table with a script name is written by it, in any case, and read back as
+// its key string; a key without one has no form.
+TEST(KeyScriptForm, EveryNamedKeyByItsName) {
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
+    SCOPED_TRACE(testing::PrintToString(entry.string()));
+    if (entry.script_name.empty()) {
+      EXPECT_EQ(display::KeyScriptForm(entry.string()), "");
+      continue;
+    }
+    const std::string form = "<" + std::string(entry.script_name) + ">";
+    EXPECT_EQ(display::KeyScriptForm(entry.string()), form);
+    std::string lower = form;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Parse(form + lower),
+              (Keys{std::string(entry.string()), std::string(entry.string())}));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "display/input/keys.h"
 #include "frontends/window/keys.h"
 
 namespace {
@@ -158,6 +160,21 @@ TEST(WindowKeysTest, EventsBecomeKeyStrings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Map(c.events), c.keys);
+  }
+}
+
+// Every key that a key script can name, and so replay, can be typed in the window too, but F11,
+// which is the window's own.
+TEST(WindowKeysTest, EveryNamedKeyHasAKey) {
+  std::vector<std::string> typed;
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    const std::vector<std::string> keys = Map({Press(static_cast<SDL_Scancode>(scancode))});
+    typed.insert(typed.end(), keys.begin(), keys.end());
+  }
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
+    if (entry.script_name.empty() || entry.key == display::NamedKey::kF11) continue;
+    SCOPED_TRACE(entry.script_name);
+    EXPECT_NE(std::find(typed.begin(), typed.end(), entry.string()), typed.end());
   }
 }
 

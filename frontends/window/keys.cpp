@@ -16,21 +16,33 @@ struct ScancodeKey {
 };
 
 // Keys without a character, the same whatever NumLock, and the keys that type a control
-// character.
+// character. F11 is the window's own.
 constexpr ScancodeKey kKeys[] = {
-    {SDL_SCANCODE_UP, NamedKey::kUp},          {SDL_SCANCODE_DOWN, NamedKey::kDown},
-    {SDL_SCANCODE_LEFT, NamedKey::kLeft},      {SDL_SCANCODE_RIGHT, NamedKey::kRight},
-    {SDL_SCANCODE_HOME, NamedKey::kHome},      {SDL_SCANCODE_END, NamedKey::kEnd},
-    {SDL_SCANCODE_PAGEUP, NamedKey::kPgUp},    {SDL_SCANCODE_PAGEDOWN, NamedKey::kPgDn},
-    {SDL_SCANCODE_INSERT, NamedKey::kIns},     {SDL_SCANCODE_DELETE, NamedKey::kDel},
-    {SDL_SCANCODE_F1, NamedKey::kF1},          {SDL_SCANCODE_F2, NamedKey::kF2},
-    {SDL_SCANCODE_F3, NamedKey::kF3},          {SDL_SCANCODE_F4, NamedKey::kF4},
-    {SDL_SCANCODE_F5, NamedKey::kF5},          {SDL_SCANCODE_F6, NamedKey::kF6},
-    {SDL_SCANCODE_F7, NamedKey::kF7},          {SDL_SCANCODE_F8, NamedKey::kF8},
-    {SDL_SCANCODE_F9, NamedKey::kF9},          {SDL_SCANCODE_F10, NamedKey::kF10},
-    {SDL_SCANCODE_F11, NamedKey::kF11},        {SDL_SCANCODE_F12, NamedKey::kF12},
-    {SDL_SCANCODE_ESCAPE, NamedKey::kEsc},     {SDL_SCANCODE_RETURN, NamedKey::kEnter},
-    {SDL_SCANCODE_KP_ENTER, NamedKey::kEnter}, {SDL_SCANCODE_BACKSPACE, NamedKey::kBackspace},
+    {SDL_SCANCODE_UP, NamedKey::kUp},
+    {SDL_SCANCODE_DOWN, NamedKey::kDown},
+    {SDL_SCANCODE_LEFT, NamedKey::kLeft},
+    {SDL_SCANCODE_RIGHT, NamedKey::kRight},
+    {SDL_SCANCODE_HOME, NamedKey::kHome},
+    {SDL_SCANCODE_END, NamedKey::kEnd},
+    {SDL_SCANCODE_PAGEUP, NamedKey::kPgUp},
+    {SDL_SCANCODE_PAGEDOWN, NamedKey::kPgDn},
+    {SDL_SCANCODE_INSERT, NamedKey::kIns},
+    {SDL_SCANCODE_DELETE, NamedKey::kDel},
+    {SDL_SCANCODE_F1, NamedKey::kF1},
+    {SDL_SCANCODE_F2, NamedKey::kF2},
+    {SDL_SCANCODE_F3, NamedKey::kF3},
+    {SDL_SCANCODE_F4, NamedKey::kF4},
+    {SDL_SCANCODE_F5, NamedKey::kF5},
+    {SDL_SCANCODE_F6, NamedKey::kF6},
+    {SDL_SCANCODE_F7, NamedKey::kF7},
+    {SDL_SCANCODE_F8, NamedKey::kF8},
+    {SDL_SCANCODE_F9, NamedKey::kF9},
+    {SDL_SCANCODE_F10, NamedKey::kF10},
+    {SDL_SCANCODE_F12, NamedKey::kF12},
+    {SDL_SCANCODE_ESCAPE, NamedKey::kEsc},
+    {SDL_SCANCODE_RETURN, NamedKey::kEnter},
+    {SDL_SCANCODE_KP_ENTER, NamedKey::kEnter},
+    {SDL_SCANCODE_BACKSPACE, NamedKey::kBackspace},
     {SDL_SCANCODE_TAB, NamedKey::kTab},
 };
 
