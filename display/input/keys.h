@@ -146,7 +146,8 @@ inline constexpr std::array<std::uint8_t, 26> kLetterScanCodes = {
     30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
-// Alt with a digit gives byte 0 and a scan code of its own, 1 to 9 and then 0 from this one on.
+// Alt with a digit gives byte 0 and a scan code of its own, in the order of the digit row: 120
+// for Alt+1 on to 129 for Alt+0.
 inline constexpr std::string_view kDigitRow = "1234567890";
 inline constexpr std::uint8_t kAltDigitScanCode = 120;
 
