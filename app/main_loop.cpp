@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/exit_notice.h"
 #include "app/front_panel.h"
@@ -15,15 +16,16 @@ namespace app {
 
 namespace {
 
-using std::string_literals::operator""s;
+using display::KeyString;
+using display::NamedKey;
 
-// Key strings: one byte for an ordinary key, byte 0 and the scan code for an extended key.
-const std::string kEscKey = "\x1B";
-const std::string kRightKey = "\0M"s;
-const std::string kLeftKey = "\0K"s;
-const std::string kUpKey = "\0H"s;
-const std::string kDownKey = "\0P"s;
-const std::string kF1Key = "\0;"s;
+// The named keys that have a command.
+constexpr std::string_view kEscKey = KeyString(NamedKey::kEsc);
+constexpr std::string_view kRightKey = KeyString(NamedKey::kRight);
+constexpr std::string_view kLeftKey = KeyString(NamedKey::kLeft);
+constexpr std::string_view kUpKey = KeyString(NamedKey::kUp);
+constexpr std::string_view kDownKey = KeyString(NamedKey::kDown);
+constexpr std::string_view kF1Key = KeyString(NamedKey::kF1);
 
 constexpr int kLastTimeIdx = kTimeSteps - 1;
 constexpr int kLastVoltIdx = kVoltSteps - 1;

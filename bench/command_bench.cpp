@@ -20,8 +20,6 @@
 
 namespace {
 
-using std::string_literals::operator""s;
-
 display::Surface& Surface() { return display::services().screen.pixels; }
 
 template <typename Draw>
@@ -98,7 +96,9 @@ class CommandFrontend : public display::HeadlessFrontend {
 
 // The right arrow, then the left arrow to come back, so that every command steps the time base
 // and redraws a trace of a period or so.
-const std::vector<std::string> kRightAndBack = {"\0M"s, "\0K"s};
+const std::vector<std::string> kRightAndBack = {
+    std::string(display::KeyString(display::NamedKey::kRight)),
+    std::string(display::KeyString(display::NamedKey::kLeft))};
 
 void RightArrow(benchmark::State& state) {
   CommandFrontend frontend(state, kRightAndBack);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "display/input/key_script.h"
 #include "display/text/utf8.h"
@@ -15,12 +16,12 @@ namespace {
 // Characters of context shown on each side of the offending place.
 constexpr int kContext = 30;
 
-bool ReadFile(const std::string& path, std::string& text, std::string& message) {
+display::Result<std::string> ReadFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rbe");
   if (file == nullptr) {
-    message = "no se puede leer el guion " + path + ": " + std::strerror(errno);
-    return false;
+    return display::Failure{"no se puede leer el guion " + path + ": " + std::strerror(errno)};
   }
+  std::string text;
   char buffer[4096];
   std::size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
@@ -28,10 +29,9 @@ bool ReadFile(const std::string& path, std::string& text, std::string& message) 
   const int error = errno;
   std::fclose(file);
   if (failed) {
-    message = "no se puede leer el guion " + path + ": " + std::strerror(error);
-    return false;
+    return display::Failure{"no se puede leer el guion " + path + ": " + std::strerror(error)};
   }
-  return true;
+  return text;
 }
 
 // The characters of a stretch of script, each with the byte it starts at. Bytes that are not
@@ -96,22 +96,24 @@ std::string Place(std::string_view where, std::string_view script,
 
 }  // namespace
 
-std::optional<std::deque<std::string>> LoadKeys(const Options& options, std::string& message) {
+display::Result<std::deque<std::string>> LoadKeys(const Options& options) {
   std::string script;
   std::string where;
   if (options.keys) {
     script = *options.keys;
     where = "--keys";
   } else if (options.keys_file) {
-    if (!ReadFile(*options.keys_file, script, message)) return std::nullopt;
+    display::Result<std::string> text = ReadFile(*options.keys_file);
+    if (!text) return text.failure();
+    script = std::move(*text);
     where = *options.keys_file;
   } else {
     return std::deque<std::string>{};
   }
-  display::KeyScriptError error;
-  std::optional<std::deque<std::string>> keys = display::ParseKeyScript(script, error);
-  if (!keys) message = Place(where, script, error);
-  return keys;
+  display::Result<std::deque<std::string>, display::KeyScriptError> keys =
+      display::ParseKeyScript(script);
+  if (!keys) return display::Failure{Place(where, script, keys.failure())};
+  return std::move(*keys);
 }
 
 }  // namespace cli

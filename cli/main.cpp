@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
     std::printf("osciloscopio %s\n", OSC_VERSION);
     return 0;
   }
-  std::optional<std::deque<std::string>> keys = cli::LoadKeys(*options, error);
+  display::Result<std::deque<std::string>> keys = cli::LoadKeys(*options);
   if (!keys) {
-    Complain(error);
+    Complain(keys.failure().message);
     return kExitUsage;
   }
   const cli::FrontendChoice choice =

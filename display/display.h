@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// The key table: what the key strings of ReadKey are, by name.
+#include "display/input/keys.h"
+
 namespace display {
 
 // Display modes. Both reset the display state; the graphics surface starts black.
@@ -36,8 +39,8 @@ void PrintText(std::string_view text);
 void NewLine();
 void PrintFormatted(std::string_view picture, float value);
 
-// Keys: empty when none is waiting, one byte for a character, byte 0 and the scan code for an
-// extended key. Returns at once.
+// Keys: empty when none is waiting, else a key string: one byte for a character, byte 0 and the
+// scan code for an extended key (the named ones in kNamedKeys). Returns at once.
 std::string ReadKey();
 
 // Prints the prompt, edits a line of at most 255 bytes until Enter and returns its numeric value.

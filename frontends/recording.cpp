@@ -1,6 +1,7 @@
 #include "frontends/recording.h"
 
 #include "display/input/key_script.h"
+#include "display/input/keys.h"
 
 namespace cli {
 
@@ -9,7 +10,7 @@ std::string RecordingFrontend::ReadKey(const display::Screen& screen) {
   if (key.empty()) return key;
   // An extended key without a name in the script has no form and is left out.
   std::string form = display::KeyScriptForm(key);
-  if (key == "\r") form += '\n';
+  if (key == display::KeyString(display::NamedKey::kEnter)) form += '\n';
   // Written at once, so that the keys are kept however the program ends.
   std::fputs(form.c_str(), file_);
   std::fflush(file_);

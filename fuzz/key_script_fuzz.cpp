@@ -7,6 +7,7 @@
 
 #include "cli/key_input.h"
 #include "display/input/key_script.h"
+#include "display/input/keys.h"
 #include "display/text/utf8.h"
 #include "fuzz/fuzz_support.h"
 
@@ -22,28 +23,26 @@ bool IsUtf8(std::string_view text) {
 }
 
 // A key string is one byte, or byte 0 and a scan code.
-bool IsKeyString(const std::string& key) {
-  return key.size() == 1 || (key.size() == 2 && key[0] == '\0');
-}
+bool IsKeyString(const std::string& key) { return key.size() == 1 || display::IsExtended(key); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string script(reinterpret_cast<const char*>(data), size);
-  display::KeyScriptError error;
-  const auto keys = display::ParseKeyScript(script, error);
+  const auto keys = display::ParseKeyScript(script);
 
   // The command line's message, with the script's line around the place, is what the user reads:
   // it must be text, whatever the script was.
   cli::Options options;
   options.keys = script;
-  std::string message;
-  const auto loaded = cli::LoadKeys(options, message);
-  FUZZ_CHECK(loaded.has_value() == keys.has_value());
+  const auto loaded = cli::LoadKeys(options);
+  FUZZ_CHECK(loaded.ok() == keys.ok());
 
   if (!keys) {
+    const display::KeyScriptError& error = keys.failure();
     FUZZ_CHECK(error.offset < script.size());
     FUZZ_CHECK(!error.message.empty() && IsUtf8(error.message));
+    const std::string& message = loaded.failure().message;
     FUZZ_CHECK(!message.empty() && IsUtf8(message));
     return 0;
   }
@@ -56,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!form.empty());
     replay += form;
   }
-  const auto replayed = display::ParseKeyScript(replay, error);
-  FUZZ_CHECK(replayed.has_value() && *replayed == *keys);
+  const auto replayed = display::ParseKeyScript(replay);
+  FUZZ_CHECK(replayed.ok() && *replayed == *keys);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,13 +23,12 @@ constexpr std::size_t kMostKeys = 400;
 std::deque<std::string> Keys(std::string_view script) {
   std::deque<std::string> keys;
   while (!script.empty() && keys.size() < kMostKeys) {
-    display::KeyScriptError error;
-    std::optional<std::deque<std::string>> parsed = display::ParseKeyScript(script, error);
+    auto parsed = display::ParseKeyScript(script);
     std::size_t used = script.size();
     if (!parsed) {
-      used = error.offset;
-      parsed = display::ParseKeyScript(script.substr(0, used), error);
-      FUZZ_CHECK(parsed.has_value());
+      used = parsed.failure().offset;
+      parsed = display::ParseKeyScript(script.substr(0, used));
+      FUZZ_CHECK(parsed.ok());
       parsed->emplace_back(1, script[used++]);
     }
     keys.insert(keys.end(), parsed->begin(), parsed->end());

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "display/errors.h"
 #include "display/graphics/font.h"
 #include "display/image/picture.h"
+#include "display/input/keys.h"
 
 extern char** environ;
 
@@ -82,35 +85,61 @@ std::uint8_t CellAttribute(const VTermScreen* screen, const VTermScreenCell& cel
   return static_cast<std::uint8_t>(fg | (bg & 7) << 4 | (cell.attrs.blink ? 0x80 : 0));
 }
 
-constexpr VTermKey FunctionKey(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION_0 + n); }
+constexpr VTermKey VTermFunctionKey(int n) {
+  return static_cast<VTermKey>(VTERM_KEY_FUNCTION_0 + n);
+}
 
-// The extended keys a terminal has sequences for, by the scan code that follows byte 0.
-struct ExtendedKey {
-  int scan_code;
-  VTermKey key;
-  VTermModifier modifier;
+// The named keys as the terminal's own keys, which it types as the sequences its type names:
+// Enter as CR, Backspace as DEL.
+struct TerminalKey {
+  NamedKey key;
+  VTermKey terminal_key;
+  VTermModifier modifier = VTERM_MOD_NONE;
 };
-constexpr ExtendedKey kExtendedKeys[] = {
-    {72, VTERM_KEY_UP, VTERM_MOD_NONE},     {80, VTERM_KEY_DOWN, VTERM_MOD_NONE},
-    {75, VTERM_KEY_LEFT, VTERM_MOD_NONE},   {77, VTERM_KEY_RIGHT, VTERM_MOD_NONE},
-    {71, VTERM_KEY_HOME, VTERM_MOD_NONE},   {79, VTERM_KEY_END, VTERM_MOD_NONE},
-    {73, VTERM_KEY_PAGEUP, VTERM_MOD_NONE}, {81, VTERM_KEY_PAGEDOWN, VTERM_MOD_NONE},
-    {82, VTERM_KEY_INS, VTERM_MOD_NONE},    {83, VTERM_KEY_DEL, VTERM_MOD_NONE},
-    {133, FunctionKey(11), VTERM_MOD_NONE}, {134, FunctionKey(12), VTERM_MOD_NONE},
-    {15, VTERM_KEY_TAB, VTERM_MOD_SHIFT},
+constexpr TerminalKey kTerminalKeys[] = {
+    {NamedKey::kEsc, VTERM_KEY_ESCAPE},
+    {NamedKey::kEnter, VTERM_KEY_ENTER},
+    {NamedKey::kBackspace, VTERM_KEY_BACKSPACE},
+    {NamedKey::kTab, VTERM_KEY_TAB},
+    {NamedKey::kUp, VTERM_KEY_UP},
+    {NamedKey::kDown, VTERM_KEY_DOWN},
+    {NamedKey::kLeft, VTERM_KEY_LEFT},
+    {NamedKey::kRight, VTERM_KEY_RIGHT},
+    {NamedKey::kHome, VTERM_KEY_HOME},
+    {NamedKey::kEnd, VTERM_KEY_END},
+    {NamedKey::kPgUp, VTERM_KEY_PAGEUP},
+    {NamedKey::kPgDn, VTERM_KEY_PAGEDOWN},
+    {NamedKey::kIns, VTERM_KEY_INS},
+    {NamedKey::kDel, VTERM_KEY_DEL},
+    {NamedKey::kF1, VTermFunctionKey(1)},
+    {NamedKey::kF2, VTermFunctionKey(2)},
+    {NamedKey::kF3, VTermFunctionKey(3)},
+    {NamedKey::kF4, VTermFunctionKey(4)},
+    {NamedKey::kF5, VTermFunctionKey(5)},
+    {NamedKey::kF6, VTermFunctionKey(6)},
+    {NamedKey::kF7, VTermFunctionKey(7)},
+    {NamedKey::kF8, VTermFunctionKey(8)},
+    {NamedKey::kF9, VTermFunctionKey(9)},
+    {NamedKey::kF10, VTermFunctionKey(10)},
+    {NamedKey::kF11, VTermFunctionKey(11)},
+    {NamedKey::kF12, VTermFunctionKey(12)},
+    {NamedKey::kShiftTab, VTERM_KEY_TAB, VTERM_MOD_SHIFT},
 };
 
-// The keys whose key strings are control characters: Enter is CR and Backspace DEL on a terminal.
-struct ControlKey {
-  unsigned char byte;
-  VTermKey key;
-};
-constexpr ControlKey kControlKeys[] = {
-    {13, VTERM_KEY_ENTER}, {8, VTERM_KEY_BACKSPACE}, {9, VTERM_KEY_TAB}, {27, VTERM_KEY_ESCAPE}};
+// One for every named key, in the table's order.
+static_assert([] {
+  if (std::size(kTerminalKeys) != kNamedKeys.size()) return false;
+  for (std::size_t i = 0; i < kNamedKeys.size(); ++i) {
+    if (kTerminalKeys[i].key != kNamedKeys[i].key) return false;
+  }
+  return true;
+}());
 
-// Alt with a letter: byte 0 and the PC scan code of the letter key, a to z.
-constexpr int kLetterScanCode[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The terminal's key for a named key's key string.
+const TerminalKey* FindTerminalKey(std::string_view key) {
+  const std::optional<NamedKey> named = FindNamedKey(key);
+  return named ? &kTerminalKeys[static_cast<std::size_t>(*named)] : nullptr;
+}
 
 // The child's environment: the program's own, with the terminal type set and no stale size.
 std::vector<std::string> ChildEnvironment() {
@@ -251,27 +280,17 @@ bool PtyHost::Drain(std::size_t limit) {
 }
 
 void PtyHost::SendKey(std::string_view key) {
-  if (key.size() == 2 && key[0] == '\0') {
-    const int scan_code = static_cast<unsigned char>(key[1]);
-    if (scan_code >= 59 && scan_code <= 68) {
-      vterm_keyboard_key(vt_, FunctionKey(scan_code - 58), VTERM_MOD_NONE);
-    } else if (const auto* entry =
-                   std::find_if(std::begin(kExtendedKeys), std::end(kExtendedKeys),
-                                [&](const ExtendedKey& e) { return e.scan_code == scan_code; });
-               entry != std::end(kExtendedKeys)) {
-      vterm_keyboard_key(vt_, entry->key, entry->modifier);
-    } else if (const int* letter =
-                   std::find(std::begin(kLetterScanCode), std::end(kLetterScanCode), scan_code);
-               letter != std::end(kLetterScanCode)) {
-      vterm_keyboard_unichar(vt_, 'a' + (letter - std::begin(kLetterScanCode)), VTERM_MOD_ALT);
+  if (IsExtended(key)) {
+    if (const TerminalKey* terminal = FindTerminalKey(key)) {
+      vterm_keyboard_key(vt_, terminal->terminal_key, terminal->modifier);
+    } else if (const std::optional<char> letter = AltLetterOf(key)) {
+      vterm_keyboard_unichar(vt_, static_cast<std::uint32_t>(*letter), VTERM_MOD_ALT);
     }
   } else {
     for (const char c : key) {
       const auto byte = static_cast<unsigned char>(c);
-      const auto* control = std::find_if(std::begin(kControlKeys), std::end(kControlKeys),
-                                         [&](const ControlKey& k) { return k.byte == byte; });
-      if (control != std::end(kControlKeys)) {
-        vterm_keyboard_key(vt_, control->key, VTERM_MOD_NONE);
+      if (const TerminalKey* terminal = FindTerminalKey(std::string_view(&c, 1))) {
+        vterm_keyboard_key(vt_, terminal->terminal_key, terminal->modifier);
       } else {
         // Other control characters (Ctrl with a letter) go as themselves, not as their glyphs.
         vterm_keyboard_unichar(vt_, byte < 32 || byte == 127 ? byte : kCp437ToUnicode[byte],

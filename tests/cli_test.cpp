@@ -107,10 +107,9 @@ TEST_F(CliTest, RecordedKeysReplayTheSession) {
   const std::string record = TempFile("record");
   const Finished run = Osciloscopio({"--headless", "--keys", script, "--record", record});
   EXPECT_EQ(run.status, 0) << run.err;
-  display::KeyScriptError error;
-  const auto recorded = display::ParseKeyScript(ReadFile(record), error);
-  ASSERT_TRUE(recorded.has_value()) << error.message;
-  EXPECT_EQ(*recorded, *display::ParseKeyScript(script, error));
+  const auto recorded = display::ParseKeyScript(ReadFile(record));
+  ASSERT_TRUE(recorded.ok()) << recorded.failure().message;
+  EXPECT_EQ(*recorded, *display::ParseKeyScript(script));
   // One line per Enter.
   EXPECT_EQ(ReadFile(record).substr(0, 12), "F1.5<Enter>\n");
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "display/graphics/font.h"
+#include "display/input/keys.h"
 #include "display/text/utf8.h"
 
 namespace {
@@ -11,10 +14,10 @@ using namespace std::string_literals;
 using Keys = std::deque<std::string>;
 
 Keys Parse(std::string_view script) {
-  display::KeyScriptError error;
-  std::optional<Keys> keys = display::ParseKeyScript(script, error);
-  EXPECT_TRUE(keys.has_value()) << "byte " << error.offset << ": " << error.message;
-  return keys.value_or(Keys{});
+  display::Result<Keys, display::KeyScriptError> keys = display::ParseKeyScript(script);
+  if (keys) return *keys;
+  ADD_FAILURE() << "byte " << keys.failure().offset << ": " << keys.failure().message;
+  return Keys{};
 }
 
 TEST(ParseKeyScript, CharactersAndNamedKeys) {
@@ -88,8 +91,9 @@ TEST(ParseKeyScript, BadScriptsAreRefusedAtTheirPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    display::KeyScriptError error;
-    EXPECT_FALSE(display::ParseKeyScript(c.script, error).has_value());
+    const auto keys = display::ParseKeyScript(c.script);
+    ASSERT_FALSE(keys.ok());
+    const display::KeyScriptError& error = keys.failure();
     EXPECT_EQ(error.offset, c.offset);
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
   }
@@ -125,6 +129,24 @@ TEST(KeyScriptForm, ParsesBackToTheSameKeys) {
   }
   // The forms are self-delimiting, so a whole session's keys read back in one piece.
   EXPECT_EQ(Parse(script), keys);
+}
+
+// Every key of the key table with a script name is written by it, in any case, and read back as
+// its key string; a key without one has no form.
+TEST(KeyScriptForm, EveryNamedKeyByItsName) {
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
+    SCOPED_TRACE(testing::PrintToString(entry.string()));
+    if (entry.script_name.empty()) {
+      EXPECT_EQ(display::KeyScriptForm(entry.string()), "");
+      continue;
+    }
+    const std::string form = "<" + std::string(entry.script_name) + ">";
+    EXPECT_EQ(display::KeyScriptForm(entry.string()), form);
+    std::string lower = form;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Parse(form + lower),
+              (Keys{std::string(entry.string()), std::string(entry.string())}));
+  }
 }
 
 }  // namespace

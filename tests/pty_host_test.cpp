@@ -9,10 +9,13 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/errors.h"
 #include "display/graphics/font.h"
+#include "display/input/keys.h"
 #include "display/text/utf8.h"
+#include "frontends/terminal/keys.h"
 #include "help/help_pages.h"
 
 namespace {
@@ -113,6 +116,49 @@ TEST_F(PtyHostTest, KeysReachTheCommandAsTerminalBytesAndItsEndIsSeen) {
   ASSERT_TRUE(PumpUntilEnded()) << Screen();
   // Up, F1, F12, ñ in UTF-8, Alt+X, Esc, Ctrl+A, "a"; the terminal echoed the line before.
   EXPECT_EQ(Row(2), " 1b 5b 41 1b 4f 50 1b 5b 32 34 7e c3 b1 1b 78 1b 01 61") << Screen();
+}
+
+// What the window types on a command's terminal is what the terminal front-end reads back: every
+// named key and Alt with every letter, each sent alone between commas and decoded alone.
+TEST_F(PtyHostTest, EveryKeyTypedReadsBackAsItselfThroughTheTerminalDecoder) {
+  // Raw bytes, in hexadecimal once a second has passed without any.
+  ASSERT_EQ(host_.Start("stty raw -echo min 0 time 10; printf 'listo:'; "
+                        "od -An -tx1 -v | tr -d ' \\n'; printf ':fin'"),
+            0);
+  ASSERT_TRUE(PumpUntilShown(1, "listo:")) << Screen();
+  std::vector<std::string> keys;
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) keys.emplace_back(entry.string());
+  for (char letter = 'a'; letter <= 'z'; ++letter) keys.push_back(*display::AltKey(letter));
+  for (const std::string& key : keys) {
+    host_.SendKey(key);
+    host_.SendKey(",");
+  }
+  ASSERT_TRUE(PumpUntilEnded()) << Screen();
+  std::string shown;
+  for (int row = 1; row <= display::TextScreen::kRows; ++row) shown += Row(row);
+  ASSERT_TRUE(shown.starts_with("listo:") && shown.ends_with(":fin")) << shown;
+  const std::string hex = shown.substr(6, shown.size() - 10);
+
+  std::vector<std::string> read(1);
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+    const char byte = static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    if (byte == ',') {
+      read.emplace_back();
+    } else {
+      read.back() += byte;
+    }
+  }
+  ASSERT_EQ(read.size(), keys.size() + 1) << hex;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(testing::PrintToString(keys[i]) + " typed as " + testing::PrintToString(read[i]));
+    display::KeyDecoder decoder;
+    std::vector<display::TerminalEvent> events;
+    decoder.Feed(read[i], events);
+    decoder.Flush(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, display::TerminalEvent::Kind::kKey);
+    EXPECT_EQ(events[0].key, keys[i]);
+  }
 }
 
 TEST_F(PtyHostTest, AMissingCommandShowsTheShellsComplaint) {

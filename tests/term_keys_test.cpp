@@ -15,10 +15,10 @@ using Keys = std::vector<std::string>;
 
 // Key strings written as a key script.
 Keys Script(std::string_view script) {
-  display::KeyScriptError error;
-  const std::optional<std::deque<std::string>> keys = display::ParseKeyScript(script, error);
-  EXPECT_TRUE(keys.has_value()) << error.message;
-  return keys ? Keys(keys->begin(), keys->end()) : Keys{};
+  const auto keys = display::ParseKeyScript(script);
+  if (keys) return Keys(keys->begin(), keys->end());
+  ADD_FAILURE() << keys.failure().message;
+  return Keys{};
 }
 
 // The events of these pieces of input, read one after another; Flush at the end if asked.

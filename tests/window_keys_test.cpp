@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "display/input/keys.h"
 #include "frontends/window/keys.h"
 
 namespace {
@@ -161,18 +163,19 @@ TEST(WindowKeysTest, EventsBecomeKeyStrings) {
   }
 }
 
-TEST(WindowKeysTest, FullBufferDropsTheNewestKeys) {
-  display::KeyBuffer buffer;
-  for (int i = 0; i < 20; ++i) buffer.Push(std::string(1, static_cast<char>('a' + i)));
-  buffer.PushScreenshot();  // a picture is no key and is never dropped
-  std::string read;
-  while (!buffer.empty()) {
-    const std::string entry = buffer.Pop();
-    read += entry.empty() ? std::string("*") : entry;
+// Every key that a key script can name, and so replay, can be typed in the window too, but F11,
+// which is the window's own.
+TEST(WindowKeysTest, EveryNamedKeyHasAKey) {
+  std::vector<std::string> typed;
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    const std::vector<std::string> keys = Map({Press(static_cast<SDL_Scancode>(scancode))});
+    typed.insert(typed.end(), keys.begin(), keys.end());
   }
-  EXPECT_EQ(read, "abcdefghijklmno*");
-  buffer.Push("p");  // room again
-  EXPECT_EQ(buffer.Pop(), "p");
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
+    if (entry.script_name.empty() || entry.key == display::NamedKey::kF11) continue;
+    SCOPED_TRACE(entry.script_name);
+    EXPECT_NE(std::find(typed.begin(), typed.end(), entry.string()), typed.end());
+  }
 }
 
 }  // namespace

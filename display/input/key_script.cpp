@@ -1,32 +1,20 @@
 #include "display/input/key_script.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "display/graphics/font.h"
+#include "display/input/keys.h"
 #include "display/text/utf8.h"
 
 namespace display {
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;  // as the script writes it; matched without regard to case
-  std::string_view key;   // the key string
-};
-
-// Extended keys are byte 0 and the PC scan code.
-using namespace std::string_view_literals;
-constexpr std::array<NamedKey, 27> kNamedKeys{{
-    {"Esc", "\x1b"sv},    {"Enter", "\r"sv},    {"BS", "\b"sv},       {"Tab", "\t"sv},
-    {"Up", "\0\x48"sv},   {"Down", "\0\x50"sv}, {"Left", "\0\x4b"sv}, {"Right", "\0\x4d"sv},
-    {"Home", "\0\x47"sv}, {"End", "\0\x4f"sv},  {"PgUp", "\0\x49"sv}, {"PgDn", "\0\x51"sv},
-    {"Ins", "\0\x52"sv},  {"Del", "\0\x53"sv},  {"F1", "\0\x3b"sv},   {"F2", "\0\x3c"sv},
-    {"F3", "\0\x3d"sv},   {"F4", "\0\x3e"sv},   {"F5", "\0\x3f"sv},   {"F6", "\0\x40"sv},
-    {"F7", "\0\x41"sv},   {"F8", "\0\x42"sv},   {"F9", "\0\x43"sv},   {"F10", "\0\x44"sv},
-    {"F11", "\0\x85"sv},  {"F12", "\0\x86"sv},  {"lt", "<"sv},
-}};
+// '<' opens a key name, so the script writes the character itself as <lt>.
+constexpr std::string_view kLessThanName = "lt";
+constexpr std::string_view kLessThan = "<";
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -50,8 +38,9 @@ std::string Hex(char32_t value, int digits) {
 
 // The named key a control character stands for, to point the script's author at it.
 std::string_view NameForControl(char32_t c) {
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.key.size() == 1 && static_cast<unsigned char>(named.key[0]) == c) return named.name;
+  for (const NamedKeyEntry& named : kNamedKeys) {
+    const std::string_view key = named.string();
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) == c) return named.script_name;
   }
   return {};
 }
@@ -72,19 +61,27 @@ std::string CharacterMessage(char32_t c) {
 // The names a script may use, F2 to F11 left to the reader.
 std::string KnownNames() {
   std::string names;
-  for (const NamedKey& named : kNamedKeys) {
-    const bool function_key = named.name.size() > 1 && named.name[0] == 'F';
-    if (function_key && named.name != "F1" && named.name != "F12") continue;
-    if (!names.empty()) names += named.name == "F12" ? "\u2026" : named.name == "lt" ? " y " : " ";
-    names += "<" + std::string(named.name) + ">";
+  for (const NamedKeyEntry& named : kNamedKeys) {
+    if (named.script_name.empty()) continue;
+    if (named.key > NamedKey::kF1 && named.key < NamedKey::kF12) continue;
+    if (!names.empty()) names += named.key == NamedKey::kF12 ? "\u2026" : " ";
+    names += "<" + std::string(named.script_name) + ">";
   }
-  return names;
+  return names + " y <" + std::string(kLessThanName) + ">";
+}
+
+// The key string that <name> stands for, if any.
+std::optional<std::string_view> KeyOfName(std::string_view name) {
+  if (SameName(name, kLessThanName)) return kLessThan;
+  for (const NamedKeyEntry& named : kNamedKeys) {
+    if (!named.script_name.empty() && SameName(name, named.script_name)) return named.string();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::deque<std::string>> ParseKeyScript(std::string_view script,
-                                                      KeyScriptError& error) {
+Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script) {
   std::deque<std::string> keys;
   std::size_t at = 0;
   while (at < script.size()) {
@@ -98,34 +95,28 @@ std::optional<std::deque<std::string>> ParseKeyScript(std::string_view script,
       std::size_t end = at + 1;
       while (end < script.size() && IsNameCharacter(script[end])) ++end;
       if (end == script.size() || script[end] != '>') {
-        error = {at,
-                 "\u00ab<\u00bb sin nombre de tecla cerrado por \u00ab>\u00bb; para teclear "
-                 "\u00ab<\u00bb escriba <lt>"};
-        return std::nullopt;
+        return KeyScriptError{at,
+                              "\u00ab<\u00bb sin nombre de tecla cerrado por \u00ab>\u00bb; para "
+                              "teclear \u00ab<\u00bb escriba <lt>"};
       }
       const std::string_view name = script.substr(at + 1, end - at - 1);
-      const NamedKey* found = nullptr;
-      for (const NamedKey& named : kNamedKeys) {
-        if (SameName(name, named.name)) found = &named;
+      const std::optional<std::string_view> key = KeyOfName(name);
+      if (!key) {
+        return KeyScriptError{at, "nombre de tecla desconocido: <" + std::string(name) +
+                                      ">; se conocen " + KnownNames()};
       }
-      if (found == nullptr) {
-        error = {at, "nombre de tecla desconocido: <" + std::string(name) + ">; se conocen " +
-                         KnownNames()};
-        return std::nullopt;
-      }
-      keys.emplace_back(found->key);
+      keys.emplace_back(*key);
       at = end + 1;
       continue;
     }
     const Utf8Character decoded = DecodeUtf8(script, at);
     if (decoded.length == 0) {
-      error = {at, "UTF-8 no v\u00e1lido: byte 0x" + Hex(static_cast<std::uint8_t>(c), 2)};
-      return std::nullopt;
+      return KeyScriptError{at,
+                            "UTF-8 no v\u00e1lido: byte 0x" + Hex(static_cast<std::uint8_t>(c), 2)};
     }
     const std::optional<std::uint8_t> byte = UnicodeToCp437(decoded.code_point);
     if (!byte) {
-      error = {at, CharacterMessage(decoded.code_point)};
-      return std::nullopt;
+      return KeyScriptError{at, CharacterMessage(decoded.code_point)};
     }
     keys.emplace_back(1, static_cast<char>(*byte));
     at += decoded.length;
@@ -134,8 +125,10 @@ std::optional<std::deque<std::string>> ParseKeyScript(std::string_view script,
 }
 
 std::string KeyScriptForm(std::string_view key) {
-  for (const NamedKey& named : kNamedKeys) {
-    if (key == named.key) return "<" + std::string(named.name) + ">";
+  if (key == kLessThan) return "<" + std::string(kLessThanName) + ">";
+  if (const std::optional<NamedKey> named = FindNamedKey(key)) {
+    const std::string_view name = EntryOf(*named).script_name;
+    return name.empty() ? "" : "<" + std::string(name) + ">";
   }
   if (key.size() != 1) return "";
   std::string form;

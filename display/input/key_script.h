@@ -2,9 +2,10 @@
 
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "display/result.h"
 
 namespace display {
 
@@ -16,9 +17,8 @@ struct KeyScriptError {
 
 // Turns a key script (UTF-8 characters typed as themselves, named keys in angle brackets such as
 // <Enter> or <F1>, <lt> for '<') into key strings. Line ends type nothing, so that a script can
-// be laid out over several lines. Returns nothing and sets `error` when the script is bad.
-std::optional<std::deque<std::string>> ParseKeyScript(std::string_view script,
-                                                      KeyScriptError& error);
+// be laid out over several lines. The names are those of kNamedKeys (display/input/keys.h).
+Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script);
 
 // The script form of one key string, so that typed keys can be recorded and replayed: parsing it
 // gives the key string back. Empty for a key string the script cannot write (an extended key

@@ -1,7 +1,9 @@
+#include <optional>
 #include <string>
 
 #include "display/display.h"
 #include "display/graphics/font.h"
+#include "display/input/keys.h"
 #include "display/services.h"
 #include "display/text/number_reader.h"
 #include "display/text/text.h"
@@ -11,10 +13,6 @@ namespace display {
 namespace {
 
 constexpr std::size_t kLineLimit = 255;
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
-constexpr char kLeftArrowScanCode = 75;
 
 // On the graphics surface the cell at the text cursor shows inverted while a key is awaited:
 // each pixel in colour 15 - old colour. Doing it twice gives the cell back exactly.
@@ -55,11 +53,11 @@ float InputNumber(std::string_view prompt) {
   std::string line;
   for (;;) {
     const std::string key = AwaitKey();
-    const bool extended = key.size() >= 2 && key[0] == 0;
-    if (key == std::string(1, kEnter)) break;
-    if (key == std::string(1, kBackspace) || (extended && key[1] == kLeftArrowScanCode)) {
+    const std::optional<NamedKey> named = FindNamedKey(key);
+    if (named == NamedKey::kEnter) break;
+    if (named == NamedKey::kBackspace || named == NamedKey::kLeft) {
       EraseLast(line);
-    } else if (key == std::string(1, kEscape)) {
+    } else if (named == NamedKey::kEsc) {
       while (!line.empty()) EraseLast(line);
     } else if (line.size() < kLineLimit) {
       // An extended key enters its byte 0.

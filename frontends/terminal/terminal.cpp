@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/input/keys.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
 #include "system/child_process.h"
@@ -402,7 +403,7 @@ void TerminalFrontend::Dispatch(std::vector<TerminalEvent>& events) {
       case TerminalEvent::Kind::kKey:
         // Ctrl+C comes as a byte only when the terminal's interrupt character is something
         // else; it ends the program all the same.
-        if (event.key == "\x03") OnEndSignal(SIGINT);
+        if (event.key == CtrlKey('c')) OnEndSignal(SIGINT);
         keys_.push_back(std::move(event.key));
         break;
       case TerminalEvent::Kind::kDeviceAttributes:

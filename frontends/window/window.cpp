@@ -252,11 +252,13 @@ std::string WindowFrontend::ReadKey(const Screen& screen) {
       Pump(0);
     }
     if (buffer_.empty()) return {};
-    key = buffer_.Pop();
-    if (key.empty()) {
+    KeyBuffer::Entry entry = buffer_.Pop();
+    if (std::holds_alternative<ScreenshotRequest>(entry)) {
       // The keys typed before the picture was asked for have all been read and acted on.
       Present(screen);
       SaveScreen();
+    } else {
+      key = std::move(std::get<std::string>(entry));
     }
   }
   return key;

@@ -8,6 +8,7 @@
 #include "display/frontend.h"
 #include "display/screen.h"
 #include "display/tick_clock.h"
+#include "frontends/window/key_buffer.h"
 #include "frontends/window/keys.h"
 
 struct SDL_Window;
