@@ -13,6 +13,7 @@
 
 #include "display/errors.h"
 #include "display/graphics/font.h"
+#include "display/image/palette.h"
 #include "display/image/picture.h"
 #include "frontends/window/layout.h"
 #include "system/png_file.h"
@@ -469,11 +470,12 @@ void WindowFrontend::ToggleFullscreen() {
 
 void WindowFrontend::SaveScreen() {
   const std::string name = ScreenshotName();
-  const std::string failure = WritePng(name, RenderScreen(shown_));
-  if (failure.empty()) {
+  const Status saved = WritePng(name, RenderScreen(shown_));
+  if (saved) {
     std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", name.c_str());
   } else {
-    std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n", failure.c_str());
+    std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n",
+                 saved.failure().message.c_str());
   }
 }
 
