@@ -108,7 +108,7 @@ TEST(ShrinkPicture, APictureThatFitsIsLeftAlone) {
   EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 4, 3)), ArtOf(image));
 }
 
-TEST(FitPicture, LargestUndistortedSize) {
+TEST(FitPictureToBox, LargestUndistortedSize) {
   using display::PictureSize;
   struct Case {
     int box_width, box_height;
@@ -124,7 +124,8 @@ TEST(FitPicture, LargestUndistortedSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.box_width) + " x " + std::to_string(c.box_height));
-    EXPECT_EQ(display::FitPicture(640, 480, c.box_width, c.box_height, c.pixel_aspect), c.size);
+    EXPECT_EQ(display::FitPictureToBox(640, 480, c.box_width, c.box_height, c.pixel_aspect),
+              c.size);
   }
 }
 
