@@ -106,10 +106,10 @@ int Finish(const cli::Options& options, const display::Outcome& outcome) {
   const display::Screen& screen = display::services().screen;
   int status = 0;
   if (options.screenshot) {
-    const std::string failure =
+    const display::Status saved =
         display::WritePng(*options.screenshot, display::RenderScreen(screen));
-    if (!failure.empty()) {
-      Complain(failure);
+    if (!saved) {
+      Complain(saved.failure().message);
       status = kExitFailure;
     }
   }

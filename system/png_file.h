@@ -3,14 +3,15 @@
 #include <string>
 
 #include "display/image/picture.h"
+#include "display/result.h"
 
 namespace display {
 
-// Writes the picture as an 8-bit RGB PNG. Returns an empty string on success, else what failed.
-std::string WritePng(const std::string& path, const IndexedImage& image);
+// Writes the picture as an 8-bit RGB PNG. A failure names the file and the reason, in Spanish.
+Status WritePng(const std::string& path, const IndexedImage& image);
 
-// Reads an 8-bit RGB PNG back into palette indices; pixels of another colour fail. For tests and
-// tools that compare pictures. Returns an empty string on success.
-std::string ReadPng(const std::string& path, IndexedImage& image);
+// Reads an 8-bit RGB PNG back into palette indices; a pixel of another colour fails. For tests
+// and tools that compare pictures.
+Result<IndexedImage> ReadPng(const std::string& path);
 
 }  // namespace display

@@ -23,7 +23,7 @@
 
 #include "display/errors.h"
 #include "display/graphics/font.h"
-#include "display/image/picture.h"
+#include "display/image/palette.h"
 #include "display/input/keys.h"
 
 extern char** environ;
@@ -46,33 +46,14 @@ bool Exited(pid_t pid) {
          info.si_pid == pid;
 }
 
-// The terminal's colour numbers 0-7 name black, red, green, yellow, blue, magenta, cyan and white;
-// the palette's order is black, blue, green, cyan, red, magenta, brown and light grey.
-constexpr std::uint8_t kAnsiToPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::uint8_t NearestPaletteColour(int r, int g, int b) {
-  std::uint8_t best = 0;
-  int best_distance = std::numeric_limits<int>::max();
-  for (std::uint8_t i = 0; i < kPalette.size(); ++i) {
-    const int dr = r - kPalette[i].r, dg = g - kPalette[i].g, db = b - kPalette[i].b;
-    const int distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best_distance = distance;
-      best = i;
-    }
-  }
-  return best;
-}
-
 // A cell's colour as a palette colour 0..15.
 std::uint8_t PaletteColour(const VTermScreen* screen, VTermColor colour, std::uint8_t fallback) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    const std::uint8_t idx = colour.indexed.idx;
-    return kAnsiToPalette[idx & 7] | (idx & 8);
+    return static_cast<std::uint8_t>(PaletteIndexOfTerminalColour(colour.indexed.idx));
   }
   vterm_screen_convert_color_to_rgb(screen, &colour);
-  return NearestPaletteColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+  return NearestPaletteColour({colour.rgb.red, colour.rgb.green, colour.rgb.blue});
 }
 
 // The text screen's attribute of a cell: bold brightens the foreground, reverse video swaps the

@@ -13,6 +13,7 @@
 #include "app/state.h"
 #include "display/program.h"
 #include "tests/support/invariants.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -39,20 +40,11 @@ display::Surface ScreenAfter(std::deque<std::string> keys) {
   return Pixels();
 }
 
-// Pixels that differ from `expected`. An entry longer than the screen area runs on over the panel
-// on rows 7 to 10 of the text grid, and nothing paints over that until F1 rebuilds the panel; with
-// `skip_overrun` those rows are left out beside the screen area.
-int Differing(const display::Surface& expected, bool skip_overrun) {
-  int differing = 0;
-  for (int y = 0; y < display::Surface::kHeight; ++y) {
-    for (int x = 0; x < display::Surface::kWidth; ++x) {
-      const bool overrun = y >= 6 * 16 && y < 10 * 16 &&
-                           (x < testing_support::kAreaLeft || x > testing_support::kAreaRight);
-      if (skip_overrun && overrun) continue;
-      differing += Pixels().at(x, y) != expected.at(x, y);
-    }
-  }
-  return differing;
+// An entry longer than the screen area runs on over the panel on rows 7 to 10 of the text grid,
+// and nothing paints over that until F1 rebuilds the panel: those rows beside the screen area.
+bool InOverrun(int x, int y) {
+  return y >= 6 * 16 && y < 10 * 16 &&
+         (x < testing_support::kAreaLeft || x > testing_support::kAreaRight);
 }
 
 TEST(BadInput, EntriesEndNormallyAndOnlyNumbersInRangeChangeTheState) {
@@ -97,7 +89,8 @@ TEST(BadInput, EntriesEndNormallyAndOnlyNumbersInRangeChangeTheState) {
       EXPECT_EQ(frequency, app::FrequencyHz);
       EXPECT_EQ(amplitude, app::AmplitudeVpp);
       Pixels() = screen;
-      EXPECT_EQ(Differing(expected, c.typed.size() > 30), 0);
+      EXPECT_TRUE(testing_support::SameScreen(
+          expected, c.typed.size() > 30 ? testing_support::IgnoredPixels(InOverrun) : nullptr));
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "display/image/picture.h"
 #include "display/input/key_script.h"
 #include "system/png_file.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -40,15 +41,15 @@ TEST_F(CliTest, AScriptRunsUntilTheProgramWaitsForAKeyThatIsNotThere) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  display::IndexedImage written;
-  ASSERT_EQ(display::ReadPng(png, written), "");
+  const display::Result<display::IndexedImage> written = display::ReadPng(png);
+  ASSERT_TRUE(written) << written.failure().message;
   // The same session run here gives the same picture.
   EXPECT_EQ(testing_support::RunSession({"x", "y", "z", "\0K"s}).ending,
             display::Ending::kSessionEnded);
   const display::IndexedImage expected = display::RenderScreen(display::services().screen);
-  EXPECT_EQ(written.width, 640);
-  EXPECT_EQ(written.height, 480);
-  EXPECT_TRUE(written.pixels == expected.pixels);
+  EXPECT_EQ(written->width, 640);
+  EXPECT_EQ(written->height, 480);
+  EXPECT_TRUE(testing_support::SamePicture(expected, *written));
 }
 
 TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {

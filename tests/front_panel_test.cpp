@@ -14,6 +14,7 @@
 #include "display/services.h"
 #include "display/text/utf8.h"
 #include "tests/support/colour_picture.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_F(FrontPanelTest, DrawingItAgainOverAnotherPictureGivesTheSamePanel) {
   display::FillBox(-1, -2, 9, 2, 5);
   display::SetTextMode();
   app::DrawFrontPanel();
-  EXPECT_EQ(testing_support::ScreenDifference(first), "");
+  EXPECT_TRUE(testing_support::SameScreen(first));
 }
 
 TEST(PutLabel, IgnoresItsBackground) {
@@ -213,7 +214,7 @@ TEST(PutLabel, IgnoresItsBackground) {
   const display::Surface with_0 = Pixels();
   display::SetGraphicsMode();
   app::PutLabel(3, 5, "Vpp", 2, 6);
-  EXPECT_EQ(testing_support::ScreenDifference(with_0), "");
+  EXPECT_TRUE(testing_support::SameScreen(with_0));
   EXPECT_EQ(display::services().text.column, 6);
 }
 

@@ -9,6 +9,7 @@
 #include "display/errors.h"
 #include "display/graphics/rounding.h"
 #include "display/services.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -263,7 +264,7 @@ TEST(GraphicsFailures, IllegalCallsFailWithErrorFiveAndChangeNothing) {
     }
     EXPECT_EQ(display::services().graphics.last, before.last);
     EXPECT_EQ(display::services().graphics.clip_xmax, before.clip_xmax);
-    EXPECT_TRUE(Pixels() == pixels);
+    EXPECT_TRUE(testing_support::SameScreen(pixels));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "display/display.h"
 #include "display/services.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST(DrawGraticule, RepaintsExactlyTheScreenArea) {
 
   app::DrawGraticule();
 
-  EXPECT_EQ(testing_support::ScreenDifference(expected), "");
+  EXPECT_TRUE(testing_support::SameScreen(expected));
   EXPECT_EQ(display::services().graphics.last, (display::PixelPoint{200, 320}));
   EXPECT_EQ(display::services().graphics.pen_colour, 0);
 }

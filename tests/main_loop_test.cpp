@@ -11,6 +11,7 @@
 #include "app/instrument.h"
 #include "app/state.h"
 #include "tests/support/probe_frontend.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 #include "tests/support/text_cells.h"
 
@@ -21,7 +22,7 @@ using testing_support::CellsShow;
 using testing_support::Pixels;
 using testing_support::ProbeFrontend;
 using testing_support::RunSession;
-using testing_support::ScreenDifference;
+using testing_support::SameScreen;
 
 const std::string kRight = "\0M"s, kLeft = "\0K"s, kUp = "\0H"s, kDown = "\0P"s, kF1 = "\0;"s,
                   kF2 = "\0<"s, kHome = "\0G"s, kEnter = "\r";
@@ -89,7 +90,7 @@ TEST(ArrowKeys, AtTheEndOfItsTableAnArrowLeavesTheScreenAsItWas) {
   for (const std::string& key : {kRight, kLeft, kUp, kDown}) {
     const display::Surface at_the_end = ScreenAfter(Repeat(key, 12));
     RunSession(Repeat(key, 13));
-    EXPECT_EQ(ScreenDifference(at_the_end), "");
+    EXPECT_TRUE(SameScreen(at_the_end));
   }
 }
 
@@ -280,7 +281,7 @@ TEST_F(Commands, PaintOverWhatTheyChangeAndNothingElse) {
       EXPECT_EQ(Pixels().at(kMarkX[f], kMarkY[f]) == kMarkColour, !painted);
       if (!painted) expected.at(kMarkX[f], kMarkY[f]) = kMarkColour;
     }
-    EXPECT_EQ(ScreenDifference(expected), "");
+    EXPECT_TRUE(SameScreen(expected));
   }
   ::testing::internal::GetCapturedStderr();
 }
@@ -295,7 +296,7 @@ TEST_F(HelpKey, RunsTheHelpProgramThenRebuildsTheWholeScreen) {
   EXPECT_EQ(display::services().screen.mode, display::Mode::kGraphics);
   const display::Surface after_help = Pixels();
   ScreenAfter(Join({settings_, Entry('T', "0.5")}));
-  EXPECT_EQ(ScreenDifference(after_help), "");
+  EXPECT_TRUE(SameScreen(after_help));
 }
 
 TEST_F(HelpKey, WithoutAHelpProgramTheShellComplainsAndTheScreenIsRebuiltAllTheSame) {
@@ -305,7 +306,7 @@ TEST_F(HelpKey, WithoutAHelpProgramTheShellComplainsAndTheScreenIsRebuiltAllTheS
   EXPECT_FALSE(StandInRan());
   const display::Surface after_help = Pixels();
   ScreenAfter(Join({settings_, Entry('T', "0.5")}));
-  EXPECT_EQ(ScreenDifference(after_help), "");
+  EXPECT_TRUE(SameScreen(after_help));
 }
 
 }  // namespace

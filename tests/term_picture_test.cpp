@@ -108,7 +108,7 @@ TEST(ShrinkPicture, APictureThatFitsIsLeftAlone) {
   EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 4, 3)), ArtOf(image));
 }
 
-TEST(FitPicture, LargestUndistortedSize) {
+TEST(FitPictureToBox, LargestUndistortedSize) {
   using display::PictureSize;
   struct Case {
     int box_width, box_height;
@@ -124,7 +124,8 @@ TEST(FitPicture, LargestUndistortedSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.box_width) + " x " + std::to_string(c.box_height));
-    EXPECT_EQ(display::FitPicture(640, 480, c.box_width, c.box_height, c.pixel_aspect), c.size);
+    EXPECT_EQ(display::FitPictureToBox(640, 480, c.box_width, c.box_height, c.pixel_aspect),
+              c.size);
   }
 }
 
@@ -203,6 +204,26 @@ TEST(ColourSequence, TheSixteenColoursInEachDepth) {
   // Brown is the terminal's yellow, light blue its bright blue.
   EXPECT_EQ(display::ColourSequence(6, 9, ColourDepth::k16), "\x1b[33;104m");
   EXPECT_EQ(display::ColourSequence(7, 8, ColourDepth::k256), "\x1b[38;5;248;48;5;240m");
+  // Every colour as foreground over itself: the 16 standard colours by their SGR numbers, and
+  // the nearest of the terminal's fixed 256 colours (the cube from 16, the greys from 232).
+  struct Case {
+    int colour;
+    const char* sixteen;
+    int fixed;
+  } cases[] = {
+      {0, "30;40", 16},    {1, "34;44", 19},    {2, "32;42", 34},    {3, "36;46", 37},
+      {4, "31;41", 124},   {5, "35;45", 127},   {6, "33;43", 130},   {7, "37;47", 248},
+      {8, "90;100", 240},  {9, "94;104", 63},   {10, "92;102", 83},  {11, "96;106", 87},
+      {12, "91;101", 203}, {13, "95;105", 207}, {14, "93;103", 227}, {15, "97;107", 231},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k16),
+              std::string("\x1b[") + c.sixteen + "m");
+    const std::string fixed = std::to_string(c.fixed);
+    EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k256),
+              "\x1b[38;5;" + fixed + ";48;5;" + fixed + "m");
+  }
 }
 
 }  // namespace

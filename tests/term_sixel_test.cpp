@@ -6,9 +6,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "display/image/palette.h"
 #include "display/image/picture.h"
 #include "display/services.h"
 #include "frontends/terminal/sixel.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -53,21 +55,21 @@ void ExpectRoundTrip(const IndexedImage& image, int top, int bottom) {
       DecodeSixel(display::EncodeSixel(image, top, bottom), width, height);
   ASSERT_EQ(width, image.width);
   ASSERT_EQ(height, bottom - top);
-  int wrong = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::uint8_t* got = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
-      const display::Rgb want = display::kPalette[image.at(x, top + y)];
-      const bool near = std::abs(got[0] - want.r) <= 2 && std::abs(got[1] - want.g) <= 2 &&
-                        std::abs(got[2] - want.b) <= 2;
-      if (!near && wrong++ == 0) {
-        ADD_FAILURE() << "first wrong pixel (" << x << ", " << top + y << "): colour "
-                      << int{image.at(x, top + y)} << ", decoded " << int{got[0]} << ","
-                      << int{got[1]} << "," << int{got[2]};
-      }
-    }
+  IndexedImage rows, decoded;
+  rows.width = decoded.width = width;
+  rows.height = decoded.height = height;
+  rows.pixels.assign(image.pixels.begin() + static_cast<std::ptrdiff_t>(top) * width,
+                     image.pixels.begin() + static_cast<std::ptrdiff_t>(bottom) * width);
+  // Each decoded pixel as the palette colour it lies within 2 of on every channel, else 255.
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    const display::Rgb got{rgb[i], rgb[i + 1], rgb[i + 2]};
+    const std::uint8_t nearest = display::NearestPaletteColour(got);
+    const display::Rgb want = display::kPalette[nearest];
+    const bool near = std::abs(got.r - want.r) <= 2 && std::abs(got.g - want.g) <= 2 &&
+                      std::abs(got.b - want.b) <= 2;
+    decoded.pixels.push_back(near ? nearest : 255);
   }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(testing_support::SamePicture(rows, decoded));
 }
 
 TEST(EncodeSixel, TheInstrumentScreenDecodesToItsOwnPixels) {

@@ -8,6 +8,7 @@
 #include "app/front_panel.h"
 #include "app/state.h"
 #include "display/services.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -17,13 +18,9 @@ using testing_support::Pixels;
 using testing_support::RunSession;
 
 // The trace draws only inside the screen area: every pixel outside it is as it was before.
-void ExpectSameOutsideScreenArea(const display::Surface& before) {
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (x >= 120 && x <= 520 && y >= 80 && y <= 400) continue;
-      ASSERT_EQ(Pixels().at(x, y), before.at(x, y)) << x << ", " << y;
-    }
-  }
+::testing::AssertionResult SameOutsideScreenArea(const display::Surface& before) {
+  return testing_support::SameScreen(
+      before, [](int x, int y) { return x >= 120 && x <= 520 && y >= 80 && y <= 400; });
 }
 
 TEST(ComputeCycles, CornersOfTheSettings) {
@@ -104,7 +101,7 @@ TEST(Trace, OneHertzAt200NanosecondsIsAFlatLine) {
   app::DrawTrace();
   EXPECT_EQ(CountColour(120, 240, 520, 240, 7), 401);
   EXPECT_EQ(CountColour(120, 80, 520, 400, 7), 401);
-  ExpectSameOutsideScreenArea(before);
+  EXPECT_TRUE(SameOutsideScreenArea(before));
 }
 
 TEST(Trace, HugeAmplitudeIsClippedExactlyToTheScreenArea) {
@@ -115,7 +112,7 @@ TEST(Trace, HugeAmplitudeIsClippedExactlyToTheScreenArea) {
   app::DrawTrace();
   // Nothing outside the screen area changes, and the near-vertical strokes run from row 80 to
   // row 400 at the zero crossings.
-  ExpectSameOutsideScreenArea(before);
+  EXPECT_TRUE(SameOutsideScreenArea(before));
   EXPECT_GT(CountColour(120, 80, 520, 80, 7), 0);
   EXPECT_GT(CountColour(120, 400, 520, 400, 7), 0);
   EXPECT_EQ(TraceRows(320), (std::pair{80, 400}));

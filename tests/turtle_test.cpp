@@ -13,13 +13,14 @@
 #include "display/display.h"
 #include "display/errors.h"
 #include "display/services.h"
+#include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
 
 namespace {
 
 using display::PixelPoint;
 using testing_support::Pixels;
-using testing_support::ScreenDifference;
+using testing_support::SameScreen;
 
 // A straight line of the turtle, viewport-relative, along an axis or a diagonal, both ends
 // included.
@@ -113,7 +114,7 @@ TEST_F(TurtleTest, DrawsTheCommands) {
     graphics().last = c.pen;
     const display::Surface expected = With(c.segments, c.colour);
     for (const std::string& call : c.calls) display::DrawTurtle(call);
-    EXPECT_EQ(ScreenDifference(expected), "");
+    EXPECT_TRUE(SameScreen(expected));
     EXPECT_EQ(graphics().last, c.pen_after);
     EXPECT_EQ(graphics().pen_colour, c.colour);
   }
@@ -151,7 +152,7 @@ TEST_F(TurtleTest, SpellingsDrawLikeThePlainForm) {
     const display::GraphicsState plain = graphics();
     SetUp();
     display::DrawTurtle(c.spelled);
-    EXPECT_EQ(ScreenDifference(expected), "");
+    EXPECT_TRUE(SameScreen(expected));
     EXPECT_EQ(graphics().last, plain.last);
     EXPECT_EQ(graphics().pen_colour, plain.pen_colour);
   }
@@ -187,7 +188,7 @@ TEST_F(TurtleTest, FailsWithIllegalFunctionCallKeepingWhatWasDrawn) {
     } catch (const display::FatalError& e) {
       EXPECT_EQ(e.code, display::kIllegalFunctionCall);
     }
-    EXPECT_EQ(ScreenDifference(expected), "");
+    EXPECT_TRUE(SameScreen(expected));
     EXPECT_EQ(graphics().last, (PixelPoint{14, 10}));
     EXPECT_EQ(graphics().pen_colour, 5);
   }

@@ -17,6 +17,7 @@
 #include "display/image/picture.h"
 #include "frontends/window/window.h"
 #include "system/png_file.h"
+#include "tests/support/same_picture.h"
 
 namespace {
 
@@ -293,12 +294,9 @@ bool IsScreenshotName(const std::string& name) {
 }
 
 void ExpectPicture(const fs::path& file, const Screen& screen) {
-  display::IndexedImage saved;
-  ASSERT_EQ(display::ReadPng(file.string(), saved), "");
-  const display::IndexedImage expected = display::RenderScreen(screen);
-  EXPECT_EQ(saved.width, expected.width);
-  EXPECT_EQ(saved.height, expected.height);
-  EXPECT_TRUE(saved.pixels == expected.pixels);
+  const display::Result<display::IndexedImage> saved = display::ReadPng(file.string());
+  ASSERT_TRUE(saved) << saved.failure().message;
+  EXPECT_TRUE(testing_support::SamePicture(display::RenderScreen(screen), *saved));
 }
 
 TEST_F(WindowFrontendTest, PrintScreenSavesTheScreenAfterTheKeysBeforeIt) {

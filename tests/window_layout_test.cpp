@@ -5,7 +5,7 @@
 
 namespace {
 
-using display::FitPicture;
+using display::FitPictureRect;
 using display::OpeningScale;
 using display::PictureRect;
 using display::PictureSize;
@@ -29,7 +29,7 @@ TEST(WindowLayoutTest, PictureFitsAt4By3WithBlackBars) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.output_w << " x " << c.output_h);
-    const PictureRect fit = FitPicture(c.output_w, c.output_h);
+    const PictureRect fit = FitPictureRect(c.output_w, c.output_h);
     EXPECT_EQ(fit, c.fit);
     EXPECT_LE(fit.x + fit.w, c.output_w);
     EXPECT_LE(fit.y + fit.h, c.output_h);
@@ -68,8 +68,8 @@ TEST(WindowLayoutTest, StageIsTheNextIntegerMultipleOnEachAxis) {
       {{640, 480}, {320, 240}, {640, 480}},      // never below the picture's own size
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.source.w << " x " << c.source.h << " to " << c.target.w
-                                      << " x " << c.target.h);
+    SCOPED_TRACE(::testing::Message() << c.source.width << " x " << c.source.height << " to "
+                                      << c.target.width << " x " << c.target.height);
     EXPECT_EQ(SharpStage(c.source, c.target), c.stage);
   }
 }

@@ -20,9 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "display/image/palette.h"
 #include "display/image/picture.h"
 #include "system/png_file.h"
 #include "system/pty_host.h"
+#include "tests/support/same_picture.h"
 
 namespace {
 
@@ -196,25 +198,6 @@ std::optional<XwdPicture> ReadXwd(const fs::path& path) {
   return picture;
 }
 
-// "" when the pictures agree, else how many pixels differ and the first of them.
-std::string Difference(const display::IndexedImage& expected, const display::IndexedImage& actual) {
-  if (expected.width != actual.width || expected.height != actual.height) {
-    return "size " + std::to_string(actual.width) + " x " + std::to_string(actual.height);
-  }
-  int count = 0;
-  std::string first;
-  for (int y = 0; y < expected.height; ++y) {
-    for (int x = 0; x < expected.width; ++x) {
-      if (expected.at(x, y) == actual.at(x, y)) continue;
-      if (count++ == 0) {
-        first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + "): expected " +
-                std::to_string(expected.at(x, y)) + ", got " + std::to_string(actual.at(x, y));
-      }
-    }
-  }
-  return count == 0 ? "" : std::to_string(count) + " pixels differ;" + first;
-}
-
 class WindowXvfbTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -297,22 +280,30 @@ class WindowXvfbTest : public ::testing::Test {
             return fs::last_write_time(a) < fs::last_write_time(b);
           });
       std::this_thread::sleep_for(50ms);  // written whole
-      display::IndexedImage image;
-      if (display::ReadPng(newest.string(), image).empty()) return image;
+      const display::Result<display::IndexedImage> image = display::ReadPng(newest.string());
+      if (image) return *image;
     }
     ADD_FAILURE() << "PrintScreen saved no picture";
     return std::nullopt;
   }
 
-  // Whether the window comes to show `expected` within the timeout, looked at every `every`.
-  bool Shows(const display::IndexedImage& expected, Clock::duration timeout,
-             Clock::duration every = 100ms) {
+  // Whether the window comes to show `expected` (read from `expected_file`, if from a file)
+  // within the timeout, looked at every `every`; if not, how the last picture differs.
+  ::testing::AssertionResult Shows(const display::IndexedImage& expected,
+                                   const std::string& expected_file, Clock::duration timeout,
+                                   Clock::duration every = 100ms) {
+    std::optional<display::IndexedImage> last;
     for (const auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
       std::this_thread::sleep_for(every);
-      const std::optional<display::IndexedImage> now = PrintScreen();
-      if (now && Difference(expected, *now).empty()) return true;
+      std::optional<display::IndexedImage> now = PrintScreen();
+      if (!now) continue;
+      if (testing_support::ComparePictures(expected, *now).count == 0) {
+        return ::testing::AssertionSuccess();
+      }
+      last = std::move(now);
     }
-    return false;
+    if (!last) return ::testing::AssertionFailure() << "PrintScreen saved no picture";
+    return testing_support::SamePicture(expected, *last, expected_file);
   }
 
   std::optional<fs::path> xvfb_program_, xdotool_program_;
@@ -328,8 +319,10 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
                                             "0",     "Return", "t",  "5", "Return", "Left"};
   const Result headless = Headless(script, folder_ / "expected.png");
   ASSERT_EQ(headless.status, 0);
-  display::IndexedImage expected;
-  ASSERT_EQ(display::ReadPng((folder_ / "expected.png").string(), expected), "");
+  const std::string expected_file = (folder_ / "expected.png").string();
+  const display::Result<display::IndexedImage> read = display::ReadPng(expected_file);
+  ASSERT_TRUE(read) << read.failure().message;
+  const display::IndexedImage& expected = *read;
 
   Child::Launch launch;
   launch.display = display_;
@@ -347,7 +340,7 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
 
   const std::optional<display::IndexedImage> saved = PrintScreen();
   ASSERT_TRUE(saved);
-  EXPECT_EQ(Difference(expected, *saved), "");
+  EXPECT_TRUE(testing_support::SamePicture(expected, *saved, expected_file));
 
   // And what the window shows at scale 1 is that picture, pixel for pixel.
   int x = -1, y = -1;
@@ -367,27 +360,26 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
     for (int i = 0; i < expected.width; ++i) {
       const display::Rgb c =
           screen->pixels[static_cast<std::size_t>(y + j) * screen->width + x + i];
-      std::uint8_t index = 255;
-      for (std::size_t k = 0; k < display::kPalette.size(); ++k) {
-        const display::Rgb p = display::kPalette[k];
-        if (p.r == c.r && p.g == c.g && p.b == c.b) index = static_cast<std::uint8_t>(k);
-      }
-      shown.pixels[static_cast<std::size_t>(j) * shown.width + i] = index;
+      // A colour off the palette shows as 255.
+      const std::uint8_t index = display::NearestPaletteColour(c);
+      shown.pixels[static_cast<std::size_t>(j) * shown.width + i] =
+          display::kPalette[index] == c ? index : 255;
     }
   }
-  EXPECT_EQ(Difference(expected, shown), "");
+  EXPECT_TRUE(testing_support::SamePicture(expected, shown, expected_file));
 
   // Esc: the closing notice, typed out as it is headless.
   const Result ending = Headless("<Esc>", folder_ / "notice.png");
   ASSERT_EQ(ending.status, 0);
   ASSERT_NE(ending.out.find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << ending.out;
-  display::IndexedImage notice;
-  ASSERT_EQ(display::ReadPng((folder_ / "notice.png").string(), notice), "");
+  const std::string notice_file = (folder_ / "notice.png").string();
+  const display::Result<display::IndexedImage> notice = display::ReadPng(notice_file);
+  ASSERT_TRUE(notice) << notice.failure().message;
   ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
   // The notice is typed out letter by letter; it is complete when the window's picture is the
   // headless one.
-  ASSERT_TRUE(Shows(notice, 60s, 1s)) << "the closing notice did not appear";
+  ASSERT_TRUE(Shows(*notice, notice_file, 60s, 1s)) << "the closing notice did not appear";
   // The program has ended, but its screen stays until a key is pressed.
   EXPECT_FALSE(window.Wait(300ms));
   ASSERT_EQ(Xdotool({"key", "space"}).status, 0);
@@ -424,9 +416,10 @@ display::IndexedImage HelpPicture(const std::vector<std::string>& keys) {
 }
 
 TEST_F(WindowXvfbTest, F1ShowsTheHelpInsideTheWindowAndEscRedrawsTheInstrument) {
-  display::IndexedImage first;
   ASSERT_EQ(Headless("", folder_ / "first.png").status, 0);
-  ASSERT_EQ(display::ReadPng((folder_ / "first.png").string(), first), "");
+  const std::string first_file = (folder_ / "first.png").string();
+  const display::Result<display::IndexedImage> first = display::ReadPng(first_file);
+  ASSERT_TRUE(first) << first.failure().message;
   const display::IndexedImage page_1 = HelpPicture({});
   const display::IndexedImage page_2 = HelpPicture({std::string{'\0', 'M'}});
 
@@ -446,11 +439,11 @@ TEST_F(WindowXvfbTest, F1ShowsTheHelpInsideTheWindowAndEscRedrawsTheInstrument) 
   ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
 
   ASSERT_EQ(Xdotool({"key", "F1"}).status, 0);
-  EXPECT_TRUE(Shows(page_1, 20s)) << "the help's first page did not appear";
+  EXPECT_TRUE(Shows(page_1, "", 20s)) << "the help's first page did not appear";
   ASSERT_EQ(Xdotool({"key", "Right"}).status, 0);
-  EXPECT_TRUE(Shows(page_2, 20s)) << "the help's second page did not appear";
+  EXPECT_TRUE(Shows(page_2, "", 20s)) << "the help's second page did not appear";
   ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
-  EXPECT_TRUE(Shows(first, 20s)) << "the instrument was not redrawn";
+  EXPECT_TRUE(Shows(*first, first_file, 20s)) << "the instrument was not redrawn";
   kill(window.pid(), SIGTERM);
   EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
 }

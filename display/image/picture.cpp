@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/graphics/font.h"
+#include "display/image/palette.h"
 
 namespace display {
 

@@ -1,34 +1,13 @@
 #pragma once
 
-#include <array>
+// The picture of a screen: what the program shows, in palette indices, and as RGB bytes.
+
 #include <cstdint>
 #include <vector>
 
 #include "display/screen.h"
 
 namespace display {
-
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-
-// The standard 16-colour palette.
-inline constexpr std::array<Rgb, 16> kPalette{{{0, 0, 0},
-                                               {0, 0, 170},
-                                               {0, 170, 0},
-                                               {0, 170, 170},
-                                               {170, 0, 0},
-                                               {170, 0, 170},
-                                               {170, 85, 0},
-                                               {170, 170, 170},
-                                               {85, 85, 85},
-                                               {85, 85, 255},
-                                               {85, 255, 85},
-                                               {85, 255, 255},
-                                               {255, 85, 85},
-                                               {255, 85, 255},
-                                               {255, 255, 85},
-                                               {255, 255, 255}}};
 
 // A picture in palette indices, as it leaves the program: 640 x 480 in graphics mode, the text
 // screen's 80 x 25 cells drawn with the same 8 x 16 glyphs (640 x 400) in text mode.

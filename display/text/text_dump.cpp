@@ -1,6 +1,7 @@
 #include "display/text/text_dump.h"
 
 #include "display/graphics/font.h"
+#include "display/image/palette.h"
 #include "display/text/utf8.h"
 
 namespace display {
@@ -9,9 +10,6 @@ namespace {
 
 bool IsBlank(const TextCell& cell) { return cell.character == 0 || cell.character == ' '; }
 
-// The terminal's colour numbers run red, green, blue where the palette runs blue, green, red.
-constexpr int kTerminalColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The SGR sequence for an attribute: the foreground as the palette has it, bright colours as the
 // terminal's bright set; a black background as the terminal's own, so that the text reads on a
 // terminal of any colour scheme. The blink bit shows as steady, as in screenshots.
@@ -19,8 +17,8 @@ std::string Sgr(std::uint8_t attribute) {
   const int foreground = attribute & 15;
   const int background = (attribute >> 4) & 7;
   std::string sgr = "\x1b[0;";
-  sgr += std::to_string((foreground < 8 ? 30 : 90) + kTerminalColour[foreground & 7]);
-  if (background != 0) sgr += ";" + std::to_string(40 + kTerminalColour[background]);
+  sgr += std::to_string((foreground < 8 ? 30 : 90) + (TerminalColour(foreground) & 7));
+  if (background != 0) sgr += ";" + std::to_string(40 + TerminalColour(background));
   return sgr + "m";
 }
 

@@ -1,41 +1,43 @@
 #include "frontends/terminal/cells.h"
 
 #include <algorithm>
+#include <array>
 
 #include "display/graphics/font.h"
+#include "display/image/palette.h"
 #include "display/text/utf8.h"
 
 namespace display {
 namespace {
 
-// The colour number of the 256-colour palette nearest to a palette colour, among the fixed ones
-// (16 .. 255: the 6 x 6 x 6 cube and the grey ramp), whose shades every terminal agrees on.
-int Nearest256(const Rgb& c) {
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  int best = 16;
-  long best_distance = -1;
-  for (int n = 16; n < 256; ++n) {
-    int r, g, b;
-    if (n < 232) {
-      r = kLevels[(n - 16) / 36];
-      g = kLevels[(n - 16) / 6 % 6];
-      b = kLevels[(n - 16) % 6];
-    } else {
-      r = g = b = 8 + 10 * (n - 232);
-    }
-    const long distance = static_cast<long>(r - c.r) * (r - c.r) +
-                          static_cast<long>(g - c.g) * (g - c.g) +
-                          static_cast<long>(b - c.b) * (b - c.b);
-    if (best_distance < 0 || distance < best_distance) {
-      best = n;
-      best_distance = distance;
-    }
+// The terminal's 256 colours beyond its first 16: a 6 x 6 x 6 cube of red, green and blue levels,
+// then a ramp of 24 greys. Every terminal agrees on these shades, unlike on the first 16.
+constexpr std::array<Rgb, 240> Fixed256Colours() {
+  constexpr std::uint8_t kLevels[6] = {0, 95, 135, 175, 215, 255};
+  std::array<Rgb, 240> colours{};
+  for (int n = 0; n < 216; ++n) colours[n] = {kLevels[n / 36], kLevels[n / 6 % 6], kLevels[n % 6]};
+  for (int n = 0; n < 24; ++n) {
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * n);
+    colours[216 + n] = {grey, grey, grey};
   }
-  return best;
+  return colours;
 }
+
+// The terminal's colour number 16..255 nearest to each palette colour. The search is the
+// palette's own nearest-colour rule, run the other way: over the terminal's fixed colours, for
+// the palette's shades, where NearestPaletteColour runs over the palette for any shade.
+constexpr std::array<int, 16> kNearest256 = [] {
+  constexpr std::array<Rgb, 240> fixed = Fixed256Colours();
+  std::array<int, 16> numbers{};
+  for (std::size_t i = 0; i < kPalette.size(); ++i) {
+    numbers[i] = 16 + static_cast<int>(NearestColour(kPalette[i], fixed));
+  }
+  return numbers;
+}();
 
 void AppendColour(std::string& out, int colour, bool background, ColourDepth depth) {
   const Rgb rgb = kPalette[colour & 15];
+  const int terminal = TerminalColour(colour & 15);
   switch (depth) {
     case ColourDepth::kDirect:
       out += background ? "48;2;" : "38;2;";
@@ -43,15 +45,12 @@ void AppendColour(std::string& out, int colour, bool background, ColourDepth dep
       break;
     case ColourDepth::k256:
       out += background ? "48;5;" : "38;5;";
-      out += std::to_string(Nearest256(rgb));
+      out += std::to_string(kNearest256[colour & 15]);
       break;
-    case ColourDepth::k16: {
-      // The palette's bits are blue 1, green 2, red 4; the terminal's red 1, green 2, blue 4.
-      const int ansi = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);
-      const bool bright = (colour & 8) != 0;
-      out += std::to_string((background ? 40 : 30) + (bright ? 60 : 0) + ansi);
+    case ColourDepth::k16:
+      // 30-37 and 40-47 the dark colours, 90-97 and 100-107 the bright ones.
+      out += std::to_string((background ? 40 : 30) + (terminal >= 8 ? 60 : 0) + (terminal & 7));
       break;
-    }
   }
 }
 

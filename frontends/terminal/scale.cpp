@@ -7,7 +7,8 @@
 
 namespace display {
 
-PictureSize FitPicture(int width, int height, int box_width, int box_height, double pixel_aspect) {
+PictureSize FitPictureToBox(int width, int height, int box_width, int box_height,
+                            double pixel_aspect) {
   const int max_width = std::clamp(box_width, 1, width);
   const int max_height = std::clamp(box_height, 1, height);
   // Shown width over shown height must stay width / height.

@@ -1,20 +1,15 @@
 #pragma once
 
 #include "display/image/picture.h"
+#include "display/image/picture_size.h"
 
 namespace display {
-
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const PictureSize&) const = default;
-};
 
 // The largest size at which a picture of width x height fits a box of box_width x box_height
 // without distortion, where a pixel of the box is `pixel_aspect` times as wide as it is tall.
 // Never larger than the picture itself, never below 1 x 1.
-PictureSize FitPicture(int width, int height, int box_width, int box_height,
-                       double pixel_aspect = 1.0);
+PictureSize FitPictureToBox(int width, int height, int box_width, int box_height,
+                            double pixel_aspect = 1.0);
 
 // The picture shrunk to width x height (each at most the picture's own), keeping one-pixel lines.
 //

@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 
+#include "display/image/palette.h"
+
 namespace display {
 namespace {
 

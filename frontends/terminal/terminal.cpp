@@ -313,7 +313,7 @@ void TerminalFrontend::Layout() {
   if (graphics_ == TerminalGraphics::kHalfBlocks) {
     // A half block is a cell wide and half a cell high.
     const double aspect = cells_known ? 2.0 * cell_width_ / cell_height_ : 1.0;
-    picture_ = FitPicture(Surface::kWidth, Surface::kHeight, columns_, 2 * rows_, aspect);
+    picture_ = FitPictureToBox(Surface::kWidth, Surface::kHeight, columns_, 2 * rows_, aspect);
     return;
   }
   picture_column_ = picture_row_ = 0;
@@ -322,8 +322,8 @@ void TerminalFrontend::Layout() {
     return;
   }
   // The last row stays free: a picture reaching down to it would scroll the screen.
-  picture_ = FitPicture(Surface::kWidth, Surface::kHeight, columns_ * cell_width_,
-                        std::max(rows_ - 1, 1) * cell_height_);
+  picture_ = FitPictureToBox(Surface::kWidth, Surface::kHeight, columns_ * cell_width_,
+                             std::max(rows_ - 1, 1) * cell_height_);
   const int picture_columns = (picture_.width + cell_width_ - 1) / cell_width_;
   const int picture_rows = (picture_.height + cell_height_ - 1) / cell_height_;
   picture_column_ = std::max((columns_ - picture_columns) / 2, 0);

@@ -5,7 +5,7 @@
 
 namespace display {
 
-PictureRect FitPicture(int output_w, int output_h) {
+PictureRect FitPictureRect(int output_w, int output_h) {
   if (output_w <= 0 || output_h <= 0) return {};
   PictureRect r;
   if (std::int64_t{output_w} * 3 <= std::int64_t{output_h} * 4) {
@@ -32,7 +32,7 @@ PictureSize SharpStage(PictureSize source, PictureSize target) {
     const int factor = std::max(1, (target_length + source_length - 1) / source_length);
     return factor * source_length;
   };
-  return {multiple(source.w, target.w), multiple(source.h, target.h)};
+  return {multiple(source.width, target.width), multiple(source.height, target.height)};
 }
 
 }  // namespace display

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "display/image/picture_size.h"
+
 namespace display {
 
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const PictureRect&) const = default;
-};
-
-struct PictureSize {
-  int w = 0, h = 0;
-  bool operator==(const PictureSize&) const = default;
 };
 
 // The shape of the picture on the window: the 4:3 of a monitor, whether the program shows the
@@ -19,7 +16,7 @@ inline constexpr int kPictureHeight = 480;
 
 // The largest 4:3 rectangle that fits an output of this many pixels, centred, with black bars
 // where the output's shape differs.
-PictureRect FitPicture(int output_w, int output_h);
+PictureRect FitPictureRect(int output_w, int output_h);
 
 // The window's opening scale: the largest integer multiple of 640 x 480 that fits the usable
 // part of the display, at least 1.

@@ -13,6 +13,7 @@
 
 #include "display/errors.h"
 #include "display/graphics/font.h"
+#include "display/image/palette.h"
 #include "display/image/picture.h"
 #include "frontends/window/layout.h"
 #include "system/png_file.h"
@@ -435,7 +436,7 @@ void WindowFrontend::Draw() {
 
   int output_w = 0, output_h = 0;
   SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const PictureRect fit = FitPicture(output_w, output_h);
+  const PictureRect fit = FitPictureRect(output_w, output_h);
   const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -444,12 +445,12 @@ void WindowFrontend::Draw() {
   bool staged = false;
   if (stage != PictureSize{fit.w, fit.h} && SDL_RenderTargetSupported(renderer_)) {
     // Sharp blocks first, then smoothed down to the size that does not divide evenly.
-    if (stage_ == nullptr || stage_w_ != stage.w || stage_h_ != stage.h) {
+    if (stage_ == nullptr || stage_w_ != stage.width || stage_h_ != stage.height) {
       if (stage_ != nullptr) SDL_DestroyTexture(stage_);
       stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 stage.w, stage.h);
-      stage_w_ = stage_ != nullptr ? stage.w : 0;
-      stage_h_ = stage_ != nullptr ? stage.h : 0;
+                                 stage.width, stage.height);
+      stage_w_ = stage_ != nullptr ? stage.width : 0;
+      stage_h_ = stage_ != nullptr ? stage.height : 0;
       if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
     }
     if (stage_ != nullptr && SDL_SetRenderTarget(renderer_, stage_) == 0) {
@@ -471,11 +472,12 @@ void WindowFrontend::ToggleFullscreen() {
 
 void WindowFrontend::SaveScreen() {
   const std::string name = ScreenshotName();
-  const std::string failure = WritePng(name, RenderScreen(shown_));
-  if (failure.empty()) {
+  const Status saved = WritePng(name, RenderScreen(shown_));
+  if (saved) {
     std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", name.c_str());
   } else {
-    std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n", failure.c_str());
+    std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n",
+                 saved.failure().message.c_str());
   }
 }
 

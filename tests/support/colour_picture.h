@@ -10,26 +10,22 @@
 
 namespace testing_support {
 
-// '#' black, 'b' blue, '.' cyan, 'r' red, 'w' light grey, 'd' dark grey; any other colour as its
-// hexadecimal digit.
-inline char ColourLetter(int colour) {
-  switch (colour) {
-    case 0:
-      return '#';
-    case 1:
-      return 'b';
-    case 3:
-      return '.';
-    case 4:
-      return 'r';
-    case 7:
-      return 'w';
-    case 8:
-      return 'd';
-    default:
-      return "0123456789abcdef"[colour & 15];
+// One letter per colour and one colour per letter: '#' black and '.' cyan, the panel's ink and
+// ground; the other dark colours in lower case, their bright kind in upper case ('d' dark grey
+// is bright black, 'W' white bright light grey 'w', 'Y' yellow bright brown 'y').
+inline constexpr char kColourLetters[17] = "#bg.rmywdBGCRMYW";
+
+constexpr bool LettersDistinct() {
+  for (int i = 0; i < 16; ++i) {
+    for (int j = i + 1; j < 16; ++j) {
+      if (kColourLetters[i] == kColourLetters[j]) return false;
+    }
   }
+  return true;
 }
+static_assert(LettersDistinct(), "two colours would print as one letter");
+
+inline char ColourLetter(int colour) { return kColourLetters[colour & 15]; }
 
 // The rectangle (x, y, width, height) of the surface, one string per row.
 inline std::vector<std::string> ColourPicture(int x, int y, int width, int height) {

@@ -37,22 +37,6 @@ int CountColour(int x1, int y1, int x2, int y2, int colour) {
   return n;
 }
 
-std::string ScreenDifference(const display::Surface& expected) {
-  int differing = 0;
-  std::string first;
-  for (int y = 0; y < display::Surface::kHeight; ++y) {
-    for (int x = 0; x < display::Surface::kWidth; ++x) {
-      if (Pixels().at(x, y) == expected.at(x, y)) continue;
-      if (differing++ == 0) {
-        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") expected " +
-                std::to_string(expected.at(x, y)) + ", got " + std::to_string(Pixels().at(x, y));
-      }
-    }
-  }
-  if (differing == 0) return "";
-  return std::to_string(differing) + " pixels differ, the first at " + first;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

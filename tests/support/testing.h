@@ -22,10 +22,6 @@ std::vector<std::string> Picture(int x, int y, int width, int height, int ink);
 // Counts the pixels of a colour in a rectangle, both corners included.
 int CountColour(int x1, int y1, int x2, int y2, int colour);
 
-// How the whole screen differs from `expected`: empty when it does not, else the number of
-// differing pixels and the first of them.
-std::string ScreenDifference(const display::Surface& expected);
-
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
