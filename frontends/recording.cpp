@@ -2,13 +2,13 @@
 
 #include "display/input/key_script.h"
 
-namespace cli {
+namespace display {
 
-std::string RecordingFrontend::ReadKey(const display::Screen& screen) {
+std::string RecordingFrontend::ReadKey(const Screen& screen) {
   std::string key = inner_.ReadKey(screen);
   if (key.empty()) return key;
   // An extended key without a name in the script has no form and is left out.
-  std::string form = display::KeyScriptForm(key);
+  std::string form = KeyScriptForm(key);
   if (key == "\r") form += '\n';
   // Written at once, so that the keys are kept however the program ends.
   std::fputs(form.c_str(), file_);
@@ -16,4 +16,4 @@ std::string RecordingFrontend::ReadKey(const display::Screen& screen) {
   return key;
 }
 
-}  // namespace cli
+}  // namespace display

@@ -126,7 +126,8 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {{"--keys"}, 2, "", "--keys necesita un valor", true},
       {{"--keys", "a", "--keys-file", "b"}, 2, "", "--keys y --keys-file", true},
       {{"--headless", "--window"}, 2, "", "--headless, --window y --terminal", true},
-      {{"--record", "/no/such/folder/record", "--headless"}, 2, "", "/no/such/folder/record"},
+      // A file that cannot be written is the I/O status, not a usage error.
+      {{"--record", "/no/such/folder/record", "--headless"}, 1, "", "/no/such/folder/record"},
       {{"--help"}, 0, "--keys-file ARCHIVO", ""},
       {{"--version"}, 0, "osciloscopio ", ""},
   };

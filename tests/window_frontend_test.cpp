@@ -15,6 +15,7 @@
 
 #include "display/errors.h"
 #include "display/image/picture.h"
+#include "frontends/scripted_keys.h"
 #include "frontends/window/window.h"
 #include "system/png_file.h"
 
@@ -51,7 +52,7 @@ void PushQuit() {
 }
 
 // Reads keys until none is waiting.
-std::string ReadAll(WindowFrontend& window, const Screen& screen) {
+std::string ReadAll(display::Frontend& window, const Screen& screen) {
   std::string keys;
   for (std::string key; !(key = window.ReadKey(screen)).empty();) keys += key;
   return keys;
@@ -77,10 +78,9 @@ class WindowFrontendTest : public ::testing::Test {
   }
 
   std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
-    std::string error;
-    std::unique_ptr<WindowFrontend> window = WindowFrontend::Open(std::move(settings), error);
-    EXPECT_NE(window, nullptr) << error;
-    return window;
+    display::Result<std::unique_ptr<WindowFrontend>> window = WindowFrontend::Open(settings);
+    EXPECT_TRUE(window.ok()) << window.failure().message;
+    return window ? std::move(*window) : nullptr;
   }
 
   // The status the window ends with when `step` runs into a close or a signal; -1 if it doesn't.
@@ -113,12 +113,13 @@ class WindowFrontendTest : public ::testing::Test {
 };
 
 TEST_F(WindowFrontendTest, ScriptFirstThenTypedKeysInOrder) {
-  auto window = Open({.keys = {"a", std::string{'\0', 'H'}}});
+  auto window = Open();
   ASSERT_NE(window, nullptr);
+  display::ScriptedKeys scripted(*window, {"a", std::string{'\0', 'H'}});
   PushText("b");
   PushPress(SDL_SCANCODE_ESCAPE);
-  EXPECT_EQ(ReadAll(*window, screen_), std::string("a\0Hb\x1b", 5));
-  EXPECT_EQ(window->ReadKey(screen_), "");
+  EXPECT_EQ(ReadAll(scripted, screen_), std::string("a\0Hb\x1b", 5));
+  EXPECT_EQ(scripted.ReadKey(screen_), "");
 }
 
 TEST_F(WindowFrontendTest, TheWindowsOwnKeysNeverReachTheProgram) {
