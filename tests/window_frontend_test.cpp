@@ -207,7 +207,7 @@ TEST_F(WindowFrontendTest, CloseButtonEndsAtOnceWithStatusZero) {
 }
 
 TEST_F(WindowFrontendTest, SignalsEndWith128PlusTheSignal) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     auto window = Open();
     ASSERT_NE(window, nullptr);
