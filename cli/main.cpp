@@ -111,6 +111,45 @@ int Finish(const cli::Options& options, const display::Outcome& outcome) {
   return status;
 }
 
+// Everything after the options: the script, the front-end and the record file, the run and its
+// end.
+int RunSession(const cli::Options& options) {
+  display::Result<std::deque<std::string>> keys = LoadScript(options);
+  if (!keys) {
+    Complain(keys.failure().message);
+    return kExitUsage;
+  }
+  const display::FrontendEntry* chosen = ChosenFrontend(options);
+  if (options.screenshot && (chosen == nullptr || chosen->name != "headless")) {
+    Complain("--screenshot solo vale con --headless");
+    return kExitUsage;
+  }
+  if (chosen == nullptr) {
+    Complain("no hay pantalla ni terminal: use --headless");
+    return kExitFailure;
+  }
+  File record;
+  if (options.record) {
+    display::Result<File> opened = OpenRecord(*options.record);
+    if (!opened) {
+      Complain(opened.failure().message);
+      return kExitFailure;
+    }
+    record = std::move(*opened);
+  }
+  display::Result<std::unique_ptr<display::Frontend>> frontend = chosen->open(options.settings);
+  if (!frontend) {
+    Complain(frontend.failure().message);
+    return kExitFailure;
+  }
+  int status = Finish(options, Run(std::move(*frontend), std::move(*keys), record.get()));
+  if (record && !CloseRecord(std::move(record))) {
+    Complain("no se pudo escribir " + *options.record);
+    status = kExitFailure;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,38 +168,5 @@ int main(int argc, char** argv) {
     std::printf("osciloscopio %s\n", OSC_VERSION);
     return 0;
   }
-  display::Result<std::deque<std::string>> keys = LoadScript(*options);
-  if (!keys) {
-    Complain(keys.failure().message);
-    return kExitUsage;
-  }
-  const display::FrontendEntry* chosen = ChosenFrontend(*options);
-  if (options->screenshot && (chosen == nullptr || chosen->name != "headless")) {
-    Complain("--screenshot solo vale con --headless");
-    return kExitUsage;
-  }
-  if (chosen == nullptr) {
-    Complain("no hay pantalla ni terminal: use --headless");
-    return kExitFailure;
-  }
-  File record;
-  if (options->record) {
-    display::Result<File> opened = OpenRecord(*options->record);
-    if (!opened) {
-      Complain(opened.failure().message);
-      return kExitFailure;
-    }
-    record = std::move(*opened);
-  }
-  display::Result<std::unique_ptr<display::Frontend>> frontend = chosen->open(options->settings);
-  if (!frontend) {
-    Complain(frontend.failure().message);
-    return kExitFailure;
-  }
-  int status = Finish(*options, Run(std::move(*frontend), std::move(*keys), record.get()));
-  if (record && !CloseRecord(std::move(record))) {
-    Complain("no se pudo escribir " + *options->record);
-    status = kExitFailure;
-  }
-  return status;
+  return RunSession(*options);
 }
