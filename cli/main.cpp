@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,84 +17,56 @@
 #include "display/errors.h"
 #include "display/image/picture.h"
 #include "display/program.h"
+#include "display/result.h"
 #include "display/services.h"
 #include "display/text/text_dump.h"
-#include "frontends/headless/headless.h"
+#include "frontends/frontends.h"
 #include "frontends/recording.h"
-#include "frontends/terminal/terminal.h"
-#include "frontends/window/window.h"
+#include "frontends/scripted_keys.h"
 #include "system/png_file.h"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;  // the program could not run, or a file could not be written
+constexpr int kExitUsage = 2;    // a bad option or key script
 
 void Complain(const std::string& text) { std::fprintf(stderr, "osciloscopio: %s\n", text.c_str()); }
 
-// What a front-end is started with.
-struct Start {
-  const cli::Options& options;
-  std::deque<std::string> keys;  // from --keys or --keys-file
+// The keys of --keys or --keys-file, none when neither is given.
+// The front-end named, or the first that can run here; null when none can.
+const display::FrontendEntry* ChosenFrontend(const cli::Options& options) {
+  return options.frontend != nullptr ? options.frontend : display::DefaultFrontend();
+}
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using File = std::unique_ptr<std::FILE, CloseFile>;
 
-// Makes a front-end, or returns nothing with `error` set when it cannot run here.
-using MakeFrontend = std::unique_ptr<display::Frontend> (*)(Start& start, std::string& error);
-
-std::unique_ptr<display::Frontend> MakeHeadless(Start& start, std::string&) {
-  return std::make_unique<display::HeadlessFrontend>(std::move(start.keys));
+// The file of --record, opened before the front-end takes the screen, so that a complaint about
+// it is seen.
+display::Result<File> OpenRecord(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "we");
+  if (file == nullptr)
+    return display::Failure{"no se puede escribir " + path + ": " + std::strerror(errno)};
+  return File(file);
 }
 
-std::unique_ptr<display::Frontend> MakeTerminal(Start& start, std::string& error) {
-  auto terminal = std::make_unique<display::TerminalFrontend>(std::move(start.keys));
-  error = terminal->Open();
-  if (!error.empty()) return nullptr;
-  return terminal;
+// Whether every key recorded reached the file.
+bool CloseRecord(File file) {
+  const bool failed = std::ferror(file.get()) != 0;
+  return std::fclose(file.release()) == 0 && !failed;
 }
 
-std::unique_ptr<display::Frontend> MakeWindow(Start& start, std::string& error) {
-  return display::WindowFrontend::Open(
-      {start.options.scale, start.options.fullscreen, std::move(start.keys)}, error);
-}
-
-bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
-
-struct FrontendEntry {
-  cli::FrontendChoice choice;
-  MakeFrontend make;
-  bool (*available)();  // whether the default may take it here; null: only when named
-};
-
-constexpr FrontendEntry kFrontends[] = {
-    {cli::FrontendChoice::kHeadless, MakeHeadless, nullptr},
-    {cli::FrontendChoice::kWindow, MakeWindow, display::WindowAvailable},
-    {cli::FrontendChoice::kTerminal, MakeTerminal, TerminalAvailable},
-};
-
-// The front-end when none is named: the first that can run here.
-cli::FrontendChoice DefaultFrontend() {
-  for (const FrontendEntry& entry : kFrontends) {
-    if (entry.available != nullptr && entry.available()) return entry.choice;
-  }
-  return cli::FrontendChoice::kDefault;
-}
-
-const FrontendEntry* FindFrontend(cli::FrontendChoice choice) {
-  for (const FrontendEntry& entry : kFrontends) {
-    if (entry.choice == choice) return &entry;
-  }
-  return nullptr;
-}
-
-// Runs the instrument on the front-end, which is gone (window closed, terminal restored) when
-// this returns, so that what follows is written to the user's own terminal.
-display::Outcome Run(std::unique_ptr<display::Frontend> frontend, std::FILE* record) {
-  std::unique_ptr<cli::RecordingFrontend> recorder;
-  display::Frontend* runs = frontend.get();
-  if (record != nullptr) {
-    recorder = std::make_unique<cli::RecordingFrontend>(*frontend, record);
-    runs = recorder.get();
-  }
+// Runs the instrument on the front-end with the script typed first and every key read recorded,
+// if asked. The front-end is gone (window closed, terminal restored) when this returns, so that
+// what follows is written to the user's own terminal.
+display::Outcome Run(std::unique_ptr<display::Frontend> frontend, std::deque<std::string> keys,
+                     std::FILE* record) {
+  display::ScriptedKeys scripted(*frontend, std::move(keys));
+  std::optional<display::RecordingFrontend> recorder;
+  display::Frontend* runs = &scripted;
+  if (record != nullptr) runs = &recorder.emplace(scripted, record);
   try {
     return display::RunProgram(*runs, app::RunInstrument);
   } catch (const std::bad_alloc&) {
@@ -101,18 +74,21 @@ display::Outcome Run(std::unique_ptr<display::Frontend> frontend, std::FILE* rec
   }
 }
 
+// The screen the run ended on, as --screenshot asks; false, with a complaint, when it cannot be
+// written.
+bool SaveScreenshot(const std::string& path) {
+  const display::Status saved =
+      display::WritePng(path, display::RenderScreen(display::services().screen));
+  if (!saved) Complain(saved.failure().message);
+  return saved.ok();
+}
+
 // Reports how the run ended and gives the exit status.
 int Finish(const cli::Options& options, const display::Outcome& outcome) {
+  if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
   const display::Screen& screen = display::services().screen;
   int status = 0;
-  if (options.screenshot) {
-    const display::Status saved =
-        display::WritePng(*options.screenshot, display::RenderScreen(screen));
-    if (!saved) {
-      Complain(saved.failure().message);
-      status = kExitFailure;
-    }
-  }
+  if (options.screenshot && !SaveScreenshot(*options.screenshot)) status = kExitFailure;
   // The closing notice stays on the screen after the program has ended: it goes to the standard
   // output, whatever showed it.
   if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText) {
@@ -127,14 +103,52 @@ int Finish(const cli::Options& options, const display::Outcome& outcome) {
   return status;
 }
 
+// Everything after the options: the script, the front-end and the record file, the run and its
+// end.
+int RunSession(const cli::Options& options) {
+  display::Result<std::deque<std::string>> keys = cli::LoadKeys(options);
+  if (!keys) {
+    Complain(keys.failure().message);
+    return kExitUsage;
+  }
+  const display::FrontendEntry* chosen = ChosenFrontend(options);
+  if (options.screenshot && (chosen == nullptr || chosen->name != "headless")) {
+    Complain("--screenshot solo vale con --headless");
+    return kExitUsage;
+  }
+  if (chosen == nullptr) {
+    Complain("no hay pantalla ni terminal: use --headless");
+    return kExitFailure;
+  }
+  File record;
+  if (options.record) {
+    display::Result<File> opened = OpenRecord(*options.record);
+    if (!opened) {
+      Complain(opened.failure().message);
+      return kExitFailure;
+    }
+    record = std::move(*opened);
+  }
+  display::Result<std::unique_ptr<display::Frontend>> frontend = chosen->open(options.settings);
+  if (!frontend) {
+    Complain(frontend.failure().message);
+    return kExitFailure;
+  }
+  int status = Finish(options, Run(std::move(*frontend), std::move(*keys), record.get()));
+  if (record && !CloseRecord(std::move(record))) {
+    Complain("no se pudo escribir " + *options.record);
+    status = kExitFailure;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  const std::optional<cli::Options> options =
-      cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  const display::Result<cli::Options> options =
+      cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
-    Complain(error);
+    Complain(options.failure().message);
     std::fputs(cli::UsageText().c_str(), stderr);
     return kExitUsage;
   }
@@ -146,48 +160,5 @@ int main(int argc, char** argv) {
     std::printf("osciloscopio %s\n", OSC_VERSION);
     return 0;
   }
-  display::Result<std::deque<std::string>> keys = cli::LoadKeys(*options);
-  if (!keys) {
-    Complain(keys.failure().message);
-    return kExitUsage;
-  }
-  const cli::FrontendChoice choice =
-      options->frontend == cli::FrontendChoice::kDefault ? DefaultFrontend() : options->frontend;
-  if (options->screenshot && choice != cli::FrontendChoice::kHeadless) {
-    Complain("--screenshot solo vale con --headless");
-    return kExitUsage;
-  }
-  const FrontendEntry* entry = FindFrontend(choice);
-  if (entry == nullptr) {
-    Complain("no hay pantalla ni terminal: use --headless");
-    return kExitFailure;
-  }
-  Start start{*options, std::move(*keys)};
-  std::unique_ptr<display::Frontend> frontend = entry->make(start, error);
-  if (!frontend) {
-    Complain(error);
-    return kExitFailure;
-  }
-  std::FILE* record = nullptr;
-  if (options->record) {
-    record = std::fopen(options->record->c_str(), "we");
-    if (record == nullptr) {
-      Complain("no se puede escribir " + *options->record + ": " + std::strerror(errno));
-      return kExitUsage;
-    }
-  }
-  int status = 0;
-  try {
-    status = Finish(*options, Run(std::move(frontend), record));
-  } catch (const display::FrontendClosed& closed) {
-    status = closed.exit_status;
-  }
-  if (record != nullptr) {
-    const bool failed = std::ferror(record) != 0;
-    if (std::fclose(record) != 0 || failed) {
-      Complain("no se pudo escribir " + *options->record);
-      status = kExitFailure;
-    }
-  }
-  return status;
+  return RunSession(*options);
 }

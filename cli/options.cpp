@@ -1,95 +1,134 @@
 #include "cli/options.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace cli {
+namespace {
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+using display::Done;
+using display::Failure;
+using display::FrontendEntry;
+using display::Status;
+
+// "--headless | --window | --terminal", or with another separator and last separator.
+std::string FrontendOptions(std::string_view separator, std::string_view last) {
+  std::string text;
+  const auto frontends = display::Frontends();
+  for (std::size_t i = 0; i < frontends.size(); ++i) {
+    if (i > 0) text += i + 1 < frontends.size() ? separator : last;
+    text += "--" + std::string(frontends[i].name);
+  }
+  return text;
+}
+
+// The front-end an argument names, if it names one.
+const FrontendEntry* NamedFrontend(std::string_view arg) {
+  return arg.starts_with("--") ? display::FindFrontend(arg.substr(2)) : nullptr;
+}
+
+bool TakesValue(std::string_view arg) {
+  return arg == "--keys" || arg == "--keys-file" || arg == "--screenshot" || arg == "--record" ||
+         arg == "--scale";
+}
+
+Status ChooseFrontend(const FrontendEntry& frontend, Options& options) {
+  if (options.frontend != nullptr && options.frontend != &frontend) {
+    return Failure{"elija solo una de " + FrontendOptions(", ", " y ")};
+  }
+  options.frontend = &frontend;
+  return Done{};
+}
+
+display::Result<int> ParseScale(const std::string& value) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc{} || end != value.data() + value.size() || n < 1 || n > 16) {
+    return Failure{"--scale necesita un n\u00famero entero de 1 a 16"};
+  }
+  return n;
+}
+
+Status SetValue(std::string_view arg, const std::string& value, Options& options) {
+  if (arg == "--keys" || arg == "--keys-file") {
+    if (options.keys || options.keys_file) return Failure{"elija solo una de --keys y --keys-file"};
+    (arg == "--keys" ? options.keys : options.keys_file) = value;
+  } else if (arg == "--screenshot") {
+    options.screenshot = value;
+  } else if (arg == "--record") {
+    options.record = value;
+  } else {
+    const display::Result<int> scale = ParseScale(value);
+    if (!scale) return scale.failure();
+    options.settings.scale = *scale;
+  }
+  return Done{};
+}
+
+Status SetFlag(std::string_view arg, Options& options) {
+  if (arg == "--fullscreen") {
+    options.settings.fullscreen = true;
+  } else if (arg == "--help" || arg == "-h") {
+    options.help = true;
+  } else if (arg == "--version") {
+    options.version = true;
+  } else {
+    return Failure{"opci\u00f3n desconocida: " + std::string(arg)};
+  }
+  return Done{};
+}
+
+// Two columns: the option, then what it does.
+std::string OptionLine(std::string_view option, std::string_view text) {
+  constexpr std::size_t kTextColumn = 25;
+  std::string line = "  " + std::string(option);
+  line.append(line.size() < kTextColumn ? kTextColumn - line.size() : 1, ' ');
+  return line + std::string(text) + "\n";
+}
+
+}  // namespace
+
+display::Result<Options> ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  bool frontend_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&]() -> const std::string* {
-      if (i + 1 >= args.size()) {
-        error = "la opci\u00f3n " + arg + " necesita un valor";
-        return nullptr;
-      }
-      return &args[++i];
-    };
-    auto choose = [&](FrontendChoice choice) {
-      if (frontend_given && options.frontend != choice) {
-        error = "elija solo una de --headless, --window y --terminal";
-        return false;
-      }
-      frontend_given = true;
-      options.frontend = choice;
-      return true;
-    };
-    if (arg == "--headless") {
-      if (!choose(FrontendChoice::kHeadless)) return std::nullopt;
-    } else if (arg == "--window") {
-      if (!choose(FrontendChoice::kWindow)) return std::nullopt;
-    } else if (arg == "--terminal") {
-      if (!choose(FrontendChoice::kTerminal)) return std::nullopt;
-    } else if (arg == "--keys" || arg == "--keys-file") {
-      const std::string* v = value();
-      if (v == nullptr) return std::nullopt;
-      if (options.keys || options.keys_file) {
-        error = "elija solo una de --keys y --keys-file";
-        return std::nullopt;
-      }
-      (arg == "--keys" ? options.keys : options.keys_file) = *v;
-    } else if (arg == "--screenshot" || arg == "--record") {
-      const std::string* v = value();
-      if (v == nullptr) return std::nullopt;
-      (arg == "--screenshot" ? options.screenshot : options.record) = *v;
-    } else if (arg == "--scale") {
-      const std::string* v = value();
-      if (v == nullptr) return std::nullopt;
-      int n = 0;
-      auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
-      if (ec != std::errc{} || end != v->data() + v->size() || n < 1 || n > 16) {
-        error = "--scale necesita un n\u00famero entero de 1 a 16";
-        return std::nullopt;
-      }
-      options.scale = n;
-    } else if (arg == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
+    Status step = Done{};
+    if (const FrontendEntry* frontend = NamedFrontend(arg)) {
+      step = ChooseFrontend(*frontend, options);
+    } else if (TakesValue(arg)) {
+      if (i + 1 >= args.size()) return Failure{"la opci\u00f3n " + arg + " necesita un valor"};
+      step = SetValue(arg, args[++i], options);
     } else {
-      error = "opci\u00f3n desconocida: " + arg;
-      return std::nullopt;
+      step = SetFlag(arg, options);
     }
+    if (!step) return step.failure();
   }
   return options;
 }
 
 std::string UsageText() {
-  return "Uso: osciloscopio [--headless | --window | --terminal] [--keys GUION | --keys-file "
-         "ARCHIVO]\n"
+  return "Uso: osciloscopio [" + FrontendOptions(" | ", " | ") +
+         "] [--keys GUION | --keys-file ARCHIVO]\n"
          "                  [--screenshot ARCHIVO.png] [--scale N] [--fullscreen] [--record "
          "ARCHIVO]\n"
          "                  [--help] [--version]\n";
 }
 
 std::string HelpText() {
-  return "Simulador de osciloscopio de un canal.\n\n" + UsageText() +
-         "\n"
-         "  --headless             sin ventana ni terminal: las teclas salen del guion\n"
-         "  --window               en una ventana del escritorio\n"
-         "  --terminal             en el terminal\n"
-         "  --keys GUION           teclea el guion al empezar (por ejemplo 'F2500<Enter>')\n"
-         "  --keys-file ARCHIVO    lo mismo, con el guion tomado de un archivo\n"
-         "  --screenshot ARCHIVO   al acabar una sesi\u00f3n --headless, guarda la pantalla en "
-         "PNG\n"
-         "  --scale N              ventana de N veces 640 x 480\n"
-         "  --fullscreen           ventana a pantalla completa\n"
-         "  --record ARCHIVO       guarda las teclas pulsadas como guion\n"
-         "  --help                 muestra esta ayuda\n"
-         "  --version              muestra la versi\u00f3n\n"
+  std::string text = "Simulador de osciloscopio de un canal.\n\n" + UsageText() + "\n";
+  for (const FrontendEntry& frontend : display::Frontends()) {
+    text += OptionLine("--" + std::string(frontend.name), frontend.help);
+  }
+  text += OptionLine("--keys GUION", "teclea el guion al empezar (por ejemplo 'F2500<Enter>')");
+  text += OptionLine("--keys-file ARCHIVO", "lo mismo, con el guion tomado de un archivo");
+  text += OptionLine("--screenshot ARCHIVO",
+                     "al acabar una sesi\u00f3n --headless, guarda la pantalla en PNG");
+  text += OptionLine("--scale N", "ventana de N veces 640 x 480");
+  text += OptionLine("--fullscreen", "ventana a pantalla completa");
+  text += OptionLine("--record ARCHIVO", "guarda las teclas pulsadas como guion");
+  text += OptionLine("--help", "muestra esta ayuda");
+  text += OptionLine("--version", "muestra la versi\u00f3n");
+  return text +
          "\n"
          "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda), Esc (salir).\n"

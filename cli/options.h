@@ -4,24 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "display/result.h"
+#include "frontends/frontends.h"
+
 namespace cli {
 
-enum class FrontendChoice { kDefault, kHeadless, kWindow, kTerminal };
-
 struct Options {
-  FrontendChoice frontend = FrontendChoice::kDefault;
-  std::optional<std::string> keys;       // --keys SCRIPT
-  std::optional<std::string> keys_file;  // --keys-file FILE
+  const display::FrontendEntry* frontend = nullptr;  // --NAME of the table; null: the default
+  std::optional<std::string> keys;                   // --keys SCRIPT
+  std::optional<std::string> keys_file;              // --keys-file FILE
   std::optional<std::string> screenshot;
-  int scale = 0;  // 0: the largest that fits
-  bool fullscreen = false;
+  display::FrontendSettings settings;  // --scale N (0: the largest that fits), --fullscreen
   std::optional<std::string> record;
   bool help = false;
   bool version = false;
 };
 
-// Parses the command line. On a usage error returns nothing and sets `error`.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses the command line, or tells what is wrong with it (a usage error).
+display::Result<Options> ParseOptions(const std::vector<std::string>& args);
 
 // The usage lines and the option summary printed by --help.
 std::string UsageText();

@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
 endif()
 
 set(expected bin/osciloscopio bin/AYUDA share/applications/osciloscopio.desktop
-             share/man/man1/osciloscopio.1)
+             share/man/man1/osciloscopio.1 share/man/man1/AYUDA.1)
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/osciloscopio.png)
 endforeach()
@@ -26,4 +26,18 @@ if(VALIDATE)
   endif()
 else()
   message(STATUS "desktop-file-validate is not installed; the menu entry was not validated")
+endif()
+
+# The manual pages as man formats them (tables included): any warning is a fault in a page.
+find_program(GROFF groff)
+if(GROFF)
+  foreach(page osciloscopio.1 AYUDA.1)
+    execute_process(COMMAND "${GROFF}" -t -man -ww -z -K utf8 "${PREFIX}/share/man/man1/${page}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+      message(FATAL_ERROR "groff on ${page}: ${output}")
+    endif()
+  endforeach()
+else()
+  message(STATUS "groff is not installed; the manual pages were not checked")
 endif()

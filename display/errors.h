@@ -21,10 +21,10 @@ struct ProgramEnded {};
 // A headless session has run out of scripted keys while the program waits for one.
 struct SessionEnded {};
 
-// The user closed the front-end (the window's close button) or a signal told the process to stop
-// (SIGINT, SIGTERM, SIGHUP): the program ends at once with this exit status, 0 for the close
-// button and 128 + the signal otherwise. Not caught by the program's runner; the command line
-// catches it once the front-end has been put away.
+// The user closed the front-end (the window's close button), a signal told the process to stop
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) or the terminal was lost: the program ends at once with this
+// exit status, 0 for the close button, 128 + the signal for a signal, 129 for a lost terminal.
+// Raised from a front-end's wait; the program's runner reports it as Ending::kClosed.
 struct FrontendClosed {
   int exit_status;
 };

@@ -20,6 +20,8 @@ Outcome RunProgram(Frontend& frontend, void (*program)()) {
     return {Ending::kSessionEnded};
   } catch (const FatalError& e) {
     return {Ending::kFatalError, e.code};
+  } catch (const FrontendClosed& closed) {
+    return {.ending = Ending::kClosed, .exit_status = closed.exit_status};
   }
   // The program has no other way out; returning is treated as its end.
   return {Ending::kEndProgram};

@@ -2,7 +2,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string_view>
+
+#include "display/result.h"
 
 namespace display {
 
@@ -23,17 +26,30 @@ struct ChildStdio {
   char* const* environment = nullptr;
 };
 
-// Starts `/bin/sh -c command`, or the interpreter on its own for an empty command. Returns 0 with
-// the child's pid, or the services' error number: kFileNotFound when the interpreter's file is
-// missing, kOutOfMemory when there is no memory to start it, kIllegalFunctionCall for any other
-// failure. `shell` names another interpreter file, for tests of these failures.
-int StartShell(std::string_view command, const ChildStdio& stdio, pid_t& pid,
-               const char* shell = kShell);
+// Starts `/bin/sh -c command`, or the interpreter on its own for an empty command, and gives the
+// child's pid. A failure carries the services' error number: kFileNotFound when the interpreter's
+// file is missing, kOutOfMemory when there is no memory to start it, kIllegalFunctionCall for any
+// other. `shell` names another interpreter file, for tests of these failures.
+Result<pid_t> StartShell(std::string_view command, const ChildStdio& stdio,
+                         const char* shell = kShell);
 
 // True once the child has ended (and has been reaped); never blocks.
 bool ChildEnded(pid_t pid);
 
 // Waits for the child to end.
 void WaitForChild(pid_t pid);
+
+// Waits for the child to end, or for something to read on `wake_fd`, whichever comes first; the
+// wait sleeps in the kernel. True when the child has ended (it is reaped then); the bytes on
+// `wake_fd` are left for the caller.
+bool WaitForChildOrWake(pid_t pid, int wake_fd);
+
+// How long a child that was hung up on has to end before it is killed.
+inline constexpr auto kHangUpGrace = std::chrono::milliseconds(200);
+
+// Hangs up on a child that runs on the program's own terminal and on whatever it started, as a
+// terminal closing would: SIGHUP and SIGCONT to each, then, after kHangUpGrace to put their
+// terminal back, SIGKILL to those still there. The child is reaped.
+void HangUp(pid_t pid);
 
 }  // namespace display

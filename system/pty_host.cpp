@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -36,8 +37,6 @@ constexpr int kRows = TextScreen::kRows;
 constexpr int kColumns = TextScreen::kColumns;
 // At most this much of the child's output is taken in by one Pump.
 constexpr std::size_t kPumpLimit = 64 * 1024;
-// How long a child that was hung up on has to end before it is killed.
-constexpr auto kHangUpGrace = std::chrono::milliseconds(200);
 
 // True once the child has ended, leaving it to be reaped.
 bool Exited(pid_t pid) {
@@ -183,12 +182,13 @@ PtyHost::~PtyHost() {
   vterm_free(vt_);
 }
 
-int PtyHost::Start(std::string_view command, const char* shell) {
+Status PtyHost::Start(std::string_view command, const char* shell) {
   // A terminal that cannot be had is a failure to start like any other, but for memory.
   const auto failure = [this] {
     const int error = errno;
     if (master_ >= 0) close(std::exchange(master_, -1));
-    return error == ENOMEM ? kOutOfMemory : kIllegalFunctionCall;
+    return Failure{std::string("no se puede abrir un pseudoterminal: ") + std::strerror(error),
+                   error == ENOMEM ? kOutOfMemory : kIllegalFunctionCall};
   };
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   char name[128];
@@ -212,15 +212,16 @@ int PtyHost::Start(std::string_view command, const char* shell) {
   std::vector<char*> variables;
   for (std::string& variable : environment) variables.push_back(variable.data());
   variables.push_back(nullptr);
-  const int error =
-      StartShell(command, {.terminal = name, .environment = variables.data()}, pid_, shell);
+  const Result<pid_t> child =
+      StartShell(command, {.terminal = name, .environment = variables.data()}, shell);
   // Only the child holds its side open now, so the terminal hangs up when the child is gone.
   close(child_side);
-  if (error != 0) {
-    pid_ = 0;
+  if (!child) {
     close(std::exchange(master_, -1));
+    return child.failure();
   }
-  return error;
+  pid_ = *child;
+  return Done{};
 }
 
 bool PtyHost::Pump(int timeout_ms) {

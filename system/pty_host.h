@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/result.h"
 #include "display/screen.h"
 #include "system/child_process.h"
 
@@ -29,10 +30,10 @@ class PtyHost {
   PtyHost& operator=(const PtyHost&) = delete;
 
   // Starts `/bin/sh -c command` (the interpreter alone for an empty command) in a session of its
-  // own with the pseudo-terminal as its controlling terminal and standard descriptors. Returns 0,
-  // or the services' error number for a failure to start it: kFileNotFound when the interpreter's
-  // file is missing, kOutOfMemory when there is no memory, kIllegalFunctionCall for any other.
-  int Start(std::string_view command, const char* shell = kShell);
+  // own with the pseudo-terminal as its controlling terminal and standard descriptors. A failure
+  // to start it carries the services' error number: kFileNotFound when the interpreter's file is
+  // missing, kOutOfMemory when there is no memory, kIllegalFunctionCall for any other.
+  Status Start(std::string_view command, const char* shell = kShell);
 
   // Takes in what the child has written, waiting up to timeout_ms for something to come (0: not at
   // all), and passes on what the terminal answers. True when anything came.

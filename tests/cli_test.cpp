@@ -126,7 +126,10 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {{"--keys"}, 2, "", "--keys necesita un valor", true},
       {{"--keys", "a", "--keys-file", "b"}, 2, "", "--keys y --keys-file", true},
       {{"--headless", "--window"}, 2, "", "--headless, --window y --terminal", true},
-      {{"--record", "/no/such/folder/record", "--headless"}, 2, "", "/no/such/folder/record"},
+      // A file that cannot be written is the I/O status, not a usage error.
+      {{"--record", "/no/such/folder/record", "--headless"}, 1, "", "/no/such/folder/record"},
+      {{"--scale", "17"}, 2, "", "--scale necesita un n\u00famero entero de 1 a 16", true},
+      {{"--screenshot", "x.png", "--terminal"}, 2, "", "--screenshot solo vale con --headless"},
       {{"--help"}, 0, "--keys-file ARCHIVO", ""},
       {{"--version"}, 0, "osciloscopio ", ""},
   };
@@ -138,6 +141,48 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
     EXPECT_NE(run.err.find(c.err_part), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Uso: osciloscopio") != std::string::npos, c.usage);
   }
+}
+
+// What --help prints and what follows a usage error, word for word: the front-ends' lines come
+// from the table of front-ends, the rest from the options.
+TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
+  const std::string usage =
+      "Uso: osciloscopio [--headless | --window | --terminal] [--keys GUION | --keys-file "
+      "ARCHIVO]\n"
+      "                  [--screenshot ARCHIVO.png] [--scale N] [--fullscreen] [--record ARCHIVO]\n"
+      "                  [--help] [--version]\n";
+  const Finished help = Osciloscopio({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(
+      help.out,
+      "Simulador de osciloscopio de un canal.\n\n" + usage +
+          "\n"
+          "  --headless             sin ventana ni terminal: las teclas salen del guion\n"
+          "  --window               en una ventana del escritorio\n"
+          "  --terminal             en el terminal\n"
+          "  --keys GUION           teclea el guion al empezar (por ejemplo 'F2500<Enter>')\n"
+          "  --keys-file ARCHIVO    lo mismo, con el guion tomado de un archivo\n"
+          "  --screenshot ARCHIVO   al acabar una sesi\u00f3n --headless, guarda la pantalla en "
+          "PNG\n"
+          "  --scale N              ventana de N veces 640 x 480\n"
+          "  --fullscreen           ventana a pantalla completa\n"
+          "  --record ARCHIVO       guarda las teclas pulsadas como guion\n"
+          "  --help                 muestra esta ayuda\n"
+          "  --version              muestra la versi\u00f3n\n"
+          "\n"
+          "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
+          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda), Esc (salir).\n"
+          "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant (guarda la pantalla\n"
+          "en osciloscopio-AAAAMMDD-HHMMSS.png).\n"
+          "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
+          "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12> y <lt> para '<'. Los saltos de l\u00ednea del\n"
+          "guion no teclean nada, as\u00ed que un guion puede ocupar varias l\u00edneas.\n");
+  EXPECT_EQ(help.err, "");
+  const Finished bogus = Osciloscopio({"--headless", "--terminal"});
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_EQ(bogus.out, "");
+  EXPECT_EQ(bogus.err,
+            "osciloscopio: elija solo una de --headless, --window y --terminal\n" + usage);
 }
 
 }  // namespace

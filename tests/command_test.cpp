@@ -85,8 +85,12 @@ TEST(StartShell, FailuresToStartTheInterpreter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shell);
-    pid_t pid = 0;
-    EXPECT_EQ(display::StartShell("true", {}, pid, c.shell.c_str()), c.error);
+    const display::Result<pid_t> started = display::StartShell("true", {}, c.shell.c_str());
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.failure().error, c.error);
+    // The message names the interpreter.
+    EXPECT_NE(started.failure().message.find(c.shell), std::string::npos)
+        << started.failure().message;
   }
 }
 

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "display/display.h"
 #include "display/errors.h"
 #include "display/services.h"
 #include "display/text/number_reader.h"
-#include "frontends/headless/headless.h"
+#include "tests/support/scripted_headless.h"
 #include "tests/support/testing.h"
 #include "tests/support/text_cells.h"
 
@@ -93,13 +94,12 @@ TEST(ReadNumber, OutOfTheFloatRange) {
 class NumberEntry : public ::testing::Test {
  protected:
   float Enter(std::deque<std::string> keys, std::string_view prompt = "N:") {
-    frontend_ = display::HeadlessFrontend(std::move(keys));
-    display::UseFrontend(&frontend_);
+    display::UseFrontend(&frontend_.emplace(std::move(keys)));
     return display::InputNumber(prompt);
   }
   void SetUp() override { display::SetGraphicsMode(); }
 
-  display::HeadlessFrontend frontend_;
+  std::optional<testing_support::ScriptedHeadless> frontend_;
 };
 
 std::deque<std::string> Typed(const std::string& text) {
@@ -204,7 +204,7 @@ TEST_F(NumberEntry, TheCursorCellShowsInvertedWhileAKeyIsAwaited) {
 }
 
 TEST(TextScreenEntry, EchoesIntoCellsWithTheAttribute) {
-  display::HeadlessFrontend frontend(Typed("-2.5e1"));
+  testing_support::ScriptedHeadless frontend(Typed("-2.5e1"));
   display::UseFrontend(&frontend);
   display::SetTextMode();
   display::SetTextColour(14);

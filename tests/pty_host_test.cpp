@@ -82,16 +82,17 @@ class PtyHostTest : public testing::Test {
 };
 
 TEST_F(PtyHostTest, AStandInsColouredTextAndLettersBecomeCellsWithTheirAttributes) {
-  ASSERT_EQ(
-      host_.Start(
-          // Named colours, bold, reverse video, a 256-colour blue, an RGB yellow, a bright
-          // background; then letters of code page 437, one without, and the size of the controlling
-          // terminal.
-          "printf '\\033[31mrojo\\033[0m \\033[1;32mverde\\033[0m \\033[7minverso\\033[0m "
-          "\\033[38;5;21ma\\033[38;2;255;255;0mb\\033[0m \\033[44;33mc\\033[104md\\033[0m\\n'; "
-          "printf '\\303\\261\\303\\221\\303\\241 \\302\\265\\302\\260 \\342\\202\\254 "
-          "\\342\\226\\210\\342\\206\\221\\n'; stty size </dev/tty; read -r key"),
-      0);
+  ASSERT_TRUE(
+      host_
+          .Start(
+              // Named colours, bold, reverse video, a 256-colour blue, an RGB yellow, a bright
+              // background; then letters of code page 437, one without, and the size of the
+              // controlling terminal.
+              "printf '\\033[31mrojo\\033[0m \\033[1;32mverde\\033[0m \\033[7minverso\\033[0m "
+              "\\033[38;5;21ma\\033[38;2;255;255;0mb\\033[0m \\033[44;33mc\\033[104md\\033[0m\\n'; "
+              "printf '\\303\\261\\303\\221\\303\\241 \\302\\265\\302\\260 \\342\\202\\254 "
+              "\\342\\226\\210\\342\\206\\221\\n'; stty size </dev/tty; read -r key")
+          .ok());
   ASSERT_TRUE(PumpUntilShown(3, "25 80")) << Screen();
   EXPECT_EQ(Row(1), "rojo verde inverso ab cd");
   EXPECT_EQ(Attributes(1, 1, 4), "04 04 04 04 ");
@@ -109,7 +110,8 @@ TEST_F(PtyHostTest, AStandInsColouredTextAndLettersBecomeCellsWithTheirAttribute
 
 TEST_F(PtyHostTest, KeysReachTheCommandAsTerminalBytesAndItsEndIsSeen) {
   // The line read comes back in hexadecimal; Backspace takes back the "x" before it.
-  ASSERT_EQ(host_.Start("IFS= read -r line; printf '%s' \"$line\" | od -An -tx1 | tr -d '\\n'"), 0);
+  ASSERT_TRUE(
+      host_.Start("IFS= read -r line; printf '%s' \"$line\" | od -An -tx1 | tr -d '\\n'").ok());
   const std::string keys[] = {"\0H"s, "\0;"s, "\0\x86"s, "\xA4", "\0-"s, "\x1B",
                               "\x01", "a",    "x",       "\x08", "\r"};
   for (const std::string& key : keys) host_.SendKey(key);
@@ -122,9 +124,10 @@ TEST_F(PtyHostTest, KeysReachTheCommandAsTerminalBytesAndItsEndIsSeen) {
 // named key and Alt with every letter, each sent alone between commas and decoded alone.
 TEST_F(PtyHostTest, EveryKeyTypedReadsBackAsItselfThroughTheTerminalDecoder) {
   // Raw bytes, in hexadecimal once a second has passed without any.
-  ASSERT_EQ(host_.Start("stty raw -echo min 0 time 10; printf 'listo:'; "
-                        "od -An -tx1 -v | tr -d ' \\n'; printf ':fin'"),
-            0);
+  ASSERT_TRUE(host_
+                  .Start("stty raw -echo min 0 time 10; printf 'listo:'; "
+                         "od -An -tx1 -v | tr -d ' \\n'; printf ':fin'")
+                  .ok());
   ASSERT_TRUE(PumpUntilShown(1, "listo:")) << Screen();
   std::vector<std::string> keys;
   for (const display::NamedKeyEntry& entry : display::kNamedKeys) keys.emplace_back(entry.string());
@@ -162,13 +165,15 @@ TEST_F(PtyHostTest, EveryKeyTypedReadsBackAsItselfThroughTheTerminalDecoder) {
 }
 
 TEST_F(PtyHostTest, AMissingCommandShowsTheShellsComplaint) {
-  ASSERT_EQ(host_.Start("orden_que_no_existe_7311"), 0);
+  ASSERT_TRUE(host_.Start("orden_que_no_existe_7311").ok());
   ASSERT_TRUE(PumpUntilEnded());
   EXPECT_NE(Row(1).find("orden_que_no_existe_7311"), std::string::npos) << Screen();
 }
 
 TEST_F(PtyHostTest, AMissingInterpreterIsAnErrorNumber) {
-  EXPECT_EQ(host_.Start("true", "/no/such/folder/sh"), display::kFileNotFound);
+  const display::Status started = host_.Start("true", "/no/such/folder/sh");
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.failure().error, display::kFileNotFound);
   EXPECT_TRUE(host_.Ended());
 }
 
@@ -176,7 +181,7 @@ TEST_F(PtyHostTest, ACommandStillRunningIsHungUpOnAndReaped) {
   pid_t pid = 0;
   {
     display::PtyHost host;
-    ASSERT_EQ(host.Start("echo $$; exec sleep 60"), 0);
+    ASSERT_TRUE(host.Start("echo $$; exec sleep 60").ok());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pid == 0 && std::chrono::steady_clock::now() < deadline) {
       host.Pump(10);
@@ -193,7 +198,7 @@ TEST_F(PtyHostTest, ACommandStillRunningIsHungUpOnAndReaped) {
 class HelpOnPtyTest : public PtyHostTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(host_.Start(OSC_HELP_BINARY), 0);
+    ASSERT_TRUE(host_.Start(OSC_HELP_BINARY).ok());
     ASSERT_TRUE(PumpUntilShown(25, "1 de ")) << Screen();
   }
 };
@@ -230,7 +235,7 @@ TEST_F(HelpOnPtyTest, QLeavesAndAKeyOnTheLastPageEnds) {
   ASSERT_TRUE(PumpUntilEnded()) << Screen();
 
   display::PtyHost again;
-  ASSERT_EQ(again.Start(OSC_HELP_BINARY), 0);
+  ASSERT_TRUE(again.Start(OSC_HELP_BINARY).ok());
   for (std::size_t page = 0; page < help::HelpPages().size(); ++page) again.SendKey("\r");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!again.Ended() && std::chrono::steady_clock::now() < deadline) again.Pump(10);

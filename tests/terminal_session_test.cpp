@@ -1,8 +1,13 @@
 // The built program on a real terminal: a tmux pane, half-block graphics, keys typed into it,
 // and the terminal's settings compared before and after every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +18,8 @@
 #include <thread>
 
 #include "tests/support/testing.h"
+
+extern char** environ;
 
 namespace {
 
@@ -55,10 +62,12 @@ class TerminalSession : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern + "/";
     std::ofstream(dir_ + "tmux.conf") << "set -g status off\n";
-    // The help program: it notes the terminal's settings while it runs and waits for a line.
+    // The help program: it notes its pid and the terminal's settings while it runs and waits for
+    // a line.
     ASSERT_EQ(mkdir((dir_ + "bin").c_str(), 0755), 0);
     std::ofstream(dir_ + "bin/AYUDA")
-        << "stty -a > during.txt\necho 'ayuda: pulse Enter'\nread line\n";
+        << "#!/bin/sh\necho $$ > help.pid\nstty -a > during.txt\necho 'ayuda: pulse Enter'\n"
+           "read line\n";
     ASSERT_EQ(chmod((dir_ + "bin/AYUDA").c_str(), 0755), 0);
     std::ofstream(dir_ + "run.sh")
         << "cd " << Quoted(dir_) << "\n"
@@ -122,6 +131,13 @@ class TerminalSession : public testing::Test {
     Output("kill -" + name + " " + pid);
   }
 
+  // F1, until the help program shows.
+  bool HelpComesUp() {
+    Type("F1");
+    return WaitFor([&] { return PaneText().find("ayuda: pulse Enter") != std::string::npos; },
+                   std::chrono::seconds(10));
+  }
+
   std::string dir_;
   bool started_ = false;
 };
@@ -153,11 +169,8 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
 
 TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
   ASSERT_TRUE(PictureComesUp()) << Pane();
-  Type("F1");
   // The help has the terminal as the user had it: out of raw mode, on the normal screen.
-  ASSERT_TRUE(WaitFor([&] { return PaneText().find("ayuda: pulse Enter") != std::string::npos; },
-                      std::chrono::seconds(10)))
-      << PaneText();
+  ASSERT_TRUE(HelpComesUp()) << PaneText();
   EXPECT_EQ(PaneFlags(), "0 1\n");
   EXPECT_EQ(ReadFile(dir_ + "during.txt"), ReadFile(dir_ + "before.txt"));
   // Back in the program: the picture again, keys in raw mode.
@@ -190,6 +203,64 @@ TEST_F(TerminalSession, CtrlCEndsTheProgram) {
   ASSERT_TRUE(PictureComesUp()) << Pane();
   Type("C-c");
   ExpectEnd("130\n");
+}
+
+// The end signals besides SIGTERM, sent to the program alone, as kill(1) does.
+class EndSignal : public TerminalSession, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EndSignal, GivesTheTerminalBackWith128PlusTheSignal) {
+  const std::string name = GetParam();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Signal(name);
+  const int number = name == "INT" ? SIGINT : name == "HUP" ? SIGHUP : SIGQUIT;
+  ExpectEnd(std::to_string(128 + number) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, EndSignal, testing::Values("INT", "HUP", "QUIT"));
+
+// True once the process is gone or no more than a corpse waiting to be reaped.
+bool ProcessEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() &&
+         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+}
+
+// SIGTERM and SIGHUP while the help program has the terminal end the program at once: the help
+// is hung up on and gone, and the terminal is as the user had it.
+class EndSignalDuringTheHelp : public TerminalSession,
+                               public testing::WithParamInterface<const char*> {};
+
+TEST_P(EndSignalDuringTheHelp, HangsUpOnTheHelpAndGivesTheTerminalBack) {
+  const std::string name = GetParam();
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(HelpComesUp()) << PaneText();
+  std::string help = ReadFile(dir_ + "help.pid");
+  while (!help.empty() && help.back() == '\n') help.pop_back();
+  ASSERT_FALSE(help.empty());
+  Signal(name);
+  ExpectEnd(std::to_string(128 + (name == "TERM" ? SIGTERM : SIGHUP)) + "\n");
+  EXPECT_TRUE(WaitFor([&] { return ProcessEnded(help); }, std::chrono::seconds(5)))
+      << "the help program " << help << " still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, EndSignalDuringTheHelp, testing::Values("TERM", "HUP"));
+
+// Ctrl+C and Ctrl+\ belong to the help program while it runs: sent to the program, they end
+// nothing, and the program goes on once the help is left.
+TEST_F(TerminalSession, InterruptsDuringTheHelpAreTheHelps) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(HelpComesUp()) << PaneText();
+  Signal("INT");
+  Signal("QUIT");
+  Type("Enter");
+  EXPECT_TRUE(
+      WaitFor([&] { return PaneFlags() == "1 0\n" && PictureShown(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(ReadFile(dir_ + "status.txt").empty());
+  Signal("TERM");
+  ExpectEnd("143\n");
 }
 
 TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
@@ -225,6 +296,56 @@ TEST(TerminalCommandLine, NoTerminalIsAClearFailure) {
                                    c.arguments + " </dev/null 2>&1; echo status $?");
     EXPECT_EQ(out, std::string(c.message) + "status 1\n");
   }
+}
+
+// A terminal that goes away under the program (its other side closed, as when a connection drops)
+// ends it as SIGHUP would, with status 129: nothing waits on a terminal that is gone.
+TEST(LostTerminal, EndsTheProgramAsAHangUp) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  // Not the program's controlling terminal, so that only its reads and writes find it gone.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, ptsname(master), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string program = OSC_BINARY;
+  std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
+  char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "env", &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Once the program has taken the terminal (into the alternate screen), the terminal goes.
+  std::string shown;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (shown.find("\x1b[?1049h") == std::string::npos &&
+         std::chrono::steady_clock::now() < until) {
+    pollfd out{master, POLLIN, 0};
+    if (poll(&out, 1, 100) <= 0) continue;
+    char bytes[4096];
+    const ssize_t n = read(master, bytes, sizeof bytes);
+    if (n > 0) shown.append(bytes, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
+  close(master);
+
+  int status = 0;
+  pid_t ended = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_NE(ended, 0) << "the program still runs without its terminal";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 129);
 }
 
 }  // namespace

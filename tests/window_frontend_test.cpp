@@ -15,6 +15,7 @@
 
 #include "display/errors.h"
 #include "display/image/picture.h"
+#include "frontends/scripted_keys.h"
 #include "frontends/window/window.h"
 #include "system/png_file.h"
 #include "tests/support/same_picture.h"
@@ -52,7 +53,7 @@ void PushQuit() {
 }
 
 // Reads keys until none is waiting.
-std::string ReadAll(WindowFrontend& window, const Screen& screen) {
+std::string ReadAll(display::Frontend& window, const Screen& screen) {
   std::string keys;
   for (std::string key; !(key = window.ReadKey(screen)).empty();) keys += key;
   return keys;
@@ -78,10 +79,9 @@ class WindowFrontendTest : public ::testing::Test {
   }
 
   std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
-    std::string error;
-    std::unique_ptr<WindowFrontend> window = WindowFrontend::Open(std::move(settings), error);
-    EXPECT_NE(window, nullptr) << error;
-    return window;
+    display::Result<std::unique_ptr<WindowFrontend>> window = WindowFrontend::Open(settings);
+    EXPECT_TRUE(window.ok()) << window.failure().message;
+    return window ? std::move(*window) : nullptr;
   }
 
   // The status the window ends with when `step` runs into a close or a signal; -1 if it doesn't.
@@ -114,12 +114,13 @@ class WindowFrontendTest : public ::testing::Test {
 };
 
 TEST_F(WindowFrontendTest, ScriptFirstThenTypedKeysInOrder) {
-  auto window = Open({.keys = {"a", std::string{'\0', 'H'}}});
+  auto window = Open();
   ASSERT_NE(window, nullptr);
+  display::ScriptedKeys scripted(*window, {"a", std::string{'\0', 'H'}});
   PushText("b");
   PushPress(SDL_SCANCODE_ESCAPE);
-  EXPECT_EQ(ReadAll(*window, screen_), std::string("a\0Hb\x1b", 5));
-  EXPECT_EQ(window->ReadKey(screen_), "");
+  EXPECT_EQ(ReadAll(scripted, screen_), std::string("a\0Hb\x1b", 5));
+  EXPECT_EQ(scripted.ReadKey(screen_), "");
 }
 
 TEST_F(WindowFrontendTest, TheWindowsOwnKeysNeverReachTheProgram) {
@@ -207,7 +208,7 @@ TEST_F(WindowFrontendTest, CloseButtonEndsAtOnceWithStatusZero) {
 }
 
 TEST_F(WindowFrontendTest, SignalsEndWith128PlusTheSignal) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal);
     auto window = Open();
     ASSERT_NE(window, nullptr);

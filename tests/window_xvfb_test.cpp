@@ -392,7 +392,7 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
 display::IndexedImage HelpPicture(const std::vector<std::string>& keys) {
   display::PtyHost help;
   display::Screen screen;
-  EXPECT_EQ(help.Start(OSC_HELP_BINARY), 0);
+  EXPECT_TRUE(help.Start(OSC_HELP_BINARY).ok());
   const auto page_shown = [&](std::size_t page) {
     const std::string prompt = " P\xA0gina " + std::to_string(page) + " de ";
     for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {

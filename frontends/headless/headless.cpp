@@ -10,10 +10,7 @@ namespace display {
 
 std::string HeadlessFrontend::ReadKey(const Screen&) {
   // The program is waiting for a key and nobody is there to press one: the session is over.
-  if (keys_.empty()) throw SessionEnded{};
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  throw SessionEnded{};
 }
 
 int HeadlessFrontend::RunCommand(std::string_view command, Screen&) {
@@ -22,12 +19,11 @@ int HeadlessFrontend::RunCommand(std::string_view command, Screen&) {
   // final text screen.
   const int empty_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (empty_input < 0) return kIllegalFunctionCall;
-  pid_t pid = 0;
-  const int error =
-      StartShell(command, {.input = empty_input, .output = STDERR_FILENO, .error = -1}, pid);
+  const Result<pid_t> child =
+      StartShell(command, {.input = empty_input, .output = STDERR_FILENO, .error = -1});
   close(empty_input);
-  if (error != 0) return error;
-  WaitForChild(pid);
+  if (!child) return child.failure().error;
+  WaitForChild(*child);
   return 0;
 }
 

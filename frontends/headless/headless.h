@@ -1,19 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "display/frontend.h"
 
 namespace display {
 
-// No window and no terminal: keys come from a script, time from a virtual tick clock that
-// advances only when the program waits, so a session runs as fast as it can be computed.
+// No window and no terminal: time comes from a virtual tick clock that advances only when the
+// program waits, so a session runs as fast as it can be computed. Nobody is there to press a key:
+// the keys come from a script typed into it (ScriptedKeys), and the session ends (SessionEnded)
+// when the program waits for a key that the script no longer has.
 class HeadlessFrontend : public Frontend {
  public:
-  explicit HeadlessFrontend(std::deque<std::string> keys = {}) : keys_(std::move(keys)) {}
-
   void Present(const Screen&) override {}
   std::string ReadKey(const Screen& screen) override;
   std::uint64_t Ticks() override { return ticks_; }
@@ -23,11 +22,7 @@ class HeadlessFrontend : public Frontend {
   int RunCommand(std::string_view command, Screen& screen) override;
   void End(const Screen&) override {}
 
-  // Keys still waiting in the script.
-  std::size_t keys_left() const { return keys_.size(); }
-
  private:
-  std::deque<std::string> keys_;
   std::uint64_t ticks_ = 0;
 };
 

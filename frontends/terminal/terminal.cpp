@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "display/input/keys.h"
+#include "frontends/end_signals.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
 #include "system/child_process.h"
@@ -44,13 +45,12 @@ struct TerminalState {
   termios raw{};
   int input_flags = 0;
   int output_flags = 0;
-  volatile sig_atomic_t active = 0;           // raw mode and the alternate screen in force
-  volatile sig_atomic_t writing = 0;          // a frame is being written
-  volatile sig_atomic_t running_command = 0;  // the help program has the terminal
-  volatile sig_atomic_t kitty = 0;            // kitty images may be on the screen
-  volatile sig_atomic_t stopped_active = 0;   // suspended while active: take back on resume
-  volatile sig_atomic_t redraw = 0;           // resized or resumed: draw everything anew
-  int wake[2] = {-1, -1};                     // the handlers' way to end a poll at once
+  volatile sig_atomic_t active = 0;          // raw mode and the alternate screen in force
+  volatile sig_atomic_t writing = 0;         // a frame is being written
+  volatile sig_atomic_t kitty = 0;           // kitty images may be on the screen
+  volatile sig_atomic_t stopped_active = 0;  // suspended while active: take back on resume
+  volatile sig_atomic_t redraw = 0;          // resized or resumed: draw everything anew
+  int wake[2] = {-1, -1};                    // the handlers' way to end a wait at once
 };
 TerminalState g_terminal;
 
@@ -81,18 +81,17 @@ void Wake() {
   [[maybe_unused]] const ssize_t n = write(g_terminal.wake[1], &byte, 1);
 }
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
-// Holds the signals off while the terminal changes hands, so that a handler never ends the
-// program with the terminal half given back. Async-signal-safe.
+// Holds the signals off while the terminal changes hands, so that no handler finds it half given
+// back. Async-signal-safe.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int s : kEndSignals) sigaddset(&held, s);
+    for (int s : end_signals::kSignals) sigaddset(&held, s);
     for (int s : kOtherSignals) sigaddset(&held, s);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
@@ -130,14 +129,6 @@ void TakeTerminal() {
   g_terminal.active = 1;
   g_terminal.redraw = 1;
   errno = saved_errno;
-}
-
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT: the end, at once. While the help program runs, Ctrl+C and
-// Ctrl+\ are its own, as system(3) has it.
-void OnEndSignal(int signal) {
-  if (g_terminal.running_command && (signal == SIGINT || signal == SIGQUIT)) return;
-  LeaveTerminal();
-  _exit(128 + signal);
 }
 
 // A crash still gives the terminal back, then takes its usual course (SA_RESETHAND).
@@ -189,8 +180,9 @@ void Install(int signal, void (*handler)(int), int flags = SA_RESTART) {
 
 void InstallStopHandler() { Install(SIGTSTP, OnStop); }
 
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT only note the end and wake the wait, which raises it.
 void InstallHandlers() {
-  for (int s : kEndSignals) Install(s, OnEndSignal);
+  end_signals::Catch(g_terminal.wake[1]);
   for (int s : kCrashSignals) Install(s, OnCrash, SA_RESETHAND | SA_NODEFER);
   InstallStopHandler();
   Install(SIGCONT, OnContinue);
@@ -198,15 +190,36 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (int s : kEndSignals) std::signal(s, SIG_DFL);
+  end_signals::Release();
   for (int s : kCrashSignals) std::signal(s, SIG_DFL);
   for (int s : kOtherSignals) std::signal(s, SIG_DFL);
 }
 
-// The terminal is gone (hung up, or writes fail): end as on SIGHUP.
-[[noreturn]] void LoseTerminal() {
-  LeaveTerminal();
-  _exit(128 + SIGHUP);
+// The terminal is gone (hung up, or writes fail): the end, as on SIGHUP.
+void LoseTerminal() { end_signals::Note(end_signals::kLostTerminal); }
+
+// The terminal's settings as they were found, after a command that may have changed them has
+// been hung up on. Async-signal-safe.
+void RestoreSettings() {
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
+  fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
+  fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
+}
+
+void DrainWake() {
+  char drain[64];
+  while (read(g_terminal.wake[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// Waits for the help program to end; false when an end came first.
+bool WaitForCommand(pid_t child) {
+  for (;;) {
+    if (end_signals::Ended()) return false;
+    if (WaitForChildOrWake(child, g_terminal.wake[0])) return true;
+    // Woken by a resize, a resume or an end: nothing to do but look again.
+    DrainWake();
+  }
 }
 
 // Writes a frame; a signal meanwhile breaks its sequence off cleanly.
@@ -242,26 +255,26 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers) {
   return TerminalGraphics::kHalfBlocks;
 }
 
-TerminalFrontend::TerminalFrontend(std::deque<std::string> keys) : keys_(std::move(keys)) {}
-
 TerminalFrontend::~TerminalFrontend() { Close(); }
 
-std::string TerminalFrontend::Open() {
-  if (open_) return "";
+Status TerminalFrontend::Open() {
+  if (open_) return Done{};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    return "la entrada y la salida est\u00e1ndar han de ser un terminal";
+    return Failure{"la entrada y la salida est\u00e1ndar han de ser un terminal"};
   }
   const char* term = std::getenv("TERM");
   if (term == nullptr || std::strcmp(term, "dumb") == 0) {
-    return "este terminal (TERM=" + std::string(term ? term : "") + ") no sabe mover el cursor";
+    return Failure{"este terminal (TERM=" + std::string(term ? term : "") +
+                   ") no sabe mover el cursor"};
   }
   if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) {
-    return std::string("no se pueden leer los ajustes del terminal: ") + std::strerror(errno);
+    return Failure{std::string("no se pueden leer los ajustes del terminal: ") +
+                   std::strerror(errno)};
   }
   g_terminal.input_flags = fcntl(STDIN_FILENO, F_GETFL);
   g_terminal.output_flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (g_terminal.wake[0] < 0 && pipe2(g_terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    return std::string("no se puede abrir una tuber\u00eda: ") + std::strerror(errno);
+    return Failure{std::string("no se puede abrir una tuber\u00eda: ") + std::strerror(errno)};
   }
   // Raw input: every key as it is typed, no echo, no line editing, CR not turned into LF,
   // Ctrl+S and Ctrl+Q passed on. Ctrl+C, Ctrl+\ and Ctrl+Z stay signals, handled below.
@@ -277,7 +290,8 @@ std::string TerminalFrontend::Open() {
   TakeTerminal();
 
   // Questions: the kitty graphics query, the cell size, then the device attributes, which every
-  // terminal answers, and last, so that its answer means the others have come or never will.
+  // terminal answers, and last, so that its answer means the others have come or never will. An
+  // end that comes meanwhile cuts the wait short and is raised by the program's first wait.
   static constexpr char kQuestions[] = "\x1b[16t\x1b[c";
   WriteFully(kKittyQuery, std::strlen(kKittyQuery));
   WriteText(kQuestions);
@@ -287,7 +301,7 @@ std::string TerminalFrontend::Open() {
   const char* colorterm = std::getenv("COLORTERM");
   depth_ = ChooseColourDepth(colorterm ? colorterm : "", term);
   redraw_ = true;
-  return "";
+  return Done{};
 }
 
 void TerminalFrontend::Close() {
@@ -403,7 +417,7 @@ void TerminalFrontend::Dispatch(std::vector<TerminalEvent>& events) {
       case TerminalEvent::Kind::kKey:
         // Ctrl+C comes as a byte only when the terminal's interrupt character is something
         // else; it ends the program all the same.
-        if (event.key == CtrlKey('c')) OnEndSignal(SIGINT);
+        if (event.key == CtrlKey('c')) end_signals::Note(end_signals::StatusOf(SIGINT));
         keys_.push_back(std::move(event.key));
         break;
       case TerminalEvent::Kind::kDeviceAttributes:
@@ -426,45 +440,44 @@ void TerminalFrontend::Dispatch(std::vector<TerminalEvent>& events) {
 
 void TerminalFrontend::Pump(Clock::time_point deadline, Until until, const Screen* screen) {
   std::vector<TerminalEvent> events;
-  for (;;) {
+  while (!end_signals::Ended()) {
     if (screen != nullptr && g_terminal.redraw) Present(*screen);
     if (until == Until::kKey && !keys_.empty()) return;
     if (until == Until::kAttributes && answered_) return;
-    Clock::time_point now = Clock::now();
+    const Clock::time_point now = Clock::now();
     if (decoder_.Pending() && now >= pending_deadline_) {
       decoder_.Flush(events);
       Dispatch(events);
       continue;
     }
     if (now >= deadline) return;
-    Clock::time_point wake_at = deadline;
-    if (decoder_.Pending()) wake_at = std::min(wake_at, pending_deadline_);
-    // Rounded up, so that a wait never ends just before its moment and spins.
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_terminal.wake[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(wait, 1000)));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      LoseTerminal();
-    }
-    if (fds[1].revents & POLLIN) {
-      char drain[64];
-      while (read(g_terminal.wake[0], drain, sizeof drain) > 0) {
-      }
-    }
-    if (fds[0].revents & POLLIN) {
-      char bytes[4096];
-      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) LoseTerminal();
-      if (n > 0) {
-        decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
-        if (decoder_.Pending()) pending_deadline_ = Clock::now() + kSequenceTime;
-        Dispatch(events);
-      }
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      LoseTerminal();
-    }
+    if (WaitForInput(now, deadline)) ReadInput(events);
   }
+}
+
+bool TerminalFrontend::WaitForInput(Clock::time_point now, Clock::time_point deadline) {
+  Clock::time_point wake_at = deadline;
+  if (decoder_.Pending()) wake_at = std::min(wake_at, pending_deadline_);
+  // Rounded up, so that a wait never ends just before its moment and spins.
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_terminal.wake[0], POLLIN, 0}};
+  const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(wait, 1000)));
+  if (ready < 0 && errno != EINTR) LoseTerminal();
+  if (ready <= 0) return false;
+  if (fds[1].revents & POLLIN) DrainWake();
+  if (fds[0].revents & POLLIN) return true;
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) LoseTerminal();
+  return false;
+}
+
+void TerminalFrontend::ReadInput(std::vector<TerminalEvent>& events) {
+  char bytes[4096];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) LoseTerminal();
+  if (n <= 0) return;
+  decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), events);
+  if (decoder_.Pending()) pending_deadline_ = Clock::now() + kSequenceTime;
+  Dispatch(events);
 }
 
 std::string TerminalFrontend::ReadKey(const Screen& screen) {
@@ -473,6 +486,7 @@ std::string TerminalFrontend::ReadKey(const Screen& screen) {
     // Wait for a key until the next tick at most: the program's waiting loop then costs a few
     // wake-ups a second and no busy polling.
     Pump(clock_.TimeOfTick(clock_.Ticks() + 1), Until::kKey, &screen);
+    end_signals::RaiseIfEnded();
   }
   if (keys_.empty()) return "";
   std::string key = std::move(keys_.front());
@@ -482,20 +496,30 @@ std::string TerminalFrontend::ReadKey(const Screen& screen) {
 
 void TerminalFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
   Present(screen);
-  while (clock_.Ticks() < tick) Pump(clock_.TimeOfTick(tick), Until::kDeadline, &screen);
+  while (clock_.Ticks() < tick) {
+    Pump(clock_.TimeOfTick(tick), Until::kDeadline, &screen);
+    end_signals::RaiseIfEnded();
+  }
 }
 
 int TerminalFrontend::RunCommand(std::string_view command, Screen&) {
+  end_signals::RaiseIfEnded();
   // The help program gets the terminal as the user had it, on the normal screen.
   LeaveTerminal();
-  g_terminal.running_command = 1;
-  pid_t pid = 0;
-  const int error = StartShell(command, ChildStdio{}, pid);
-  if (error == 0) WaitForChild(pid);
-  g_terminal.running_command = 0;
+  end_signals::LeaveInterruptsToCommand(true);
+  const Result<pid_t> child = StartShell(command, ChildStdio{});
+  const bool ended = !child || WaitForCommand(*child);
+  end_signals::LeaveInterruptsToCommand(false);
+  if (!ended) {
+    // The program ends while the help runs: the help goes as it would with the terminal, and
+    // the terminal stays as the user had it.
+    HangUp(*child);
+    RestoreSettings();
+    end_signals::RaiseIfEnded();
+  }
   TakeTerminal();
   redraw_ = true;
-  return error;
+  return child ? 0 : child.failure().error;
 }
 
 void TerminalFrontend::End(const Screen&) {

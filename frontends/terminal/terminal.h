@@ -8,6 +8,7 @@
 
 #include "display/frontend.h"
 #include "display/image/picture.h"
+#include "display/result.h"
 #include "display/tick_clock.h"
 #include "frontends/terminal/cells.h"
 #include "frontends/terminal/keys.h"
@@ -37,19 +38,19 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers);
 // The simulator on the terminal of standard input and output: over SSH, on a console, where no
 // display is. Graphics as sixel, kitty images or half blocks, the text screen as real text, keys
 // from raw mode, the help program on the terminal itself. The terminal is given back as it was on
-// every way out: the end, a fatal error, the end signals (then exit status 128 + signal) and a
-// suspension (taken back and redrawn on resume).
+// every way out: the end, a fatal error, the end signals and a lost terminal (raised as
+// FrontendClosed from its waits, with exit status 128 + signal, 129 for a lost terminal), a crash
+// and a suspension (taken back and redrawn on resume).
 class TerminalFrontend : public Frontend {
  public:
-  // `keys` are typed before any of the terminal's own (a key script).
-  explicit TerminalFrontend(std::deque<std::string> keys = {});
+  TerminalFrontend() = default;
   ~TerminalFrontend() override;
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
-  // Takes over the terminal: raw mode, the signals, the questions, the alternate screen. Returns
-  // an empty string, or why the terminal cannot be used. Only one front-end may be open at once.
-  std::string Open();
+  // Takes over the terminal: raw mode, the signals, the questions, the alternate screen; or tells
+  // why the terminal cannot be used. Only one front-end may be open at once.
+  Status Open();
 
   // Gives the terminal back as it was found. Safe to call more than once.
   void Close();
@@ -65,9 +66,14 @@ class TerminalFrontend : public Frontend {
   using Clock = TickClock::Clock;
   enum class Until { kDeadline, kKey, kAttributes };
 
-  // Reads and decodes what the terminal sends until `deadline`, or sooner when `until` is met.
-  // Redraws `screen`, if given, when the terminal was resized or resumed meanwhile.
+  // Reads and decodes what the terminal sends until `deadline`, or sooner when `until` is met or an
+  // end has come. Redraws `screen`, if given, when the terminal was resized or resumed meanwhile.
   void Pump(Clock::time_point deadline, Until until, const Screen* screen);
+  // Sleeps until the terminal sends something, a signal handler wakes the wait, `deadline` or the
+  // moment a sequence begun is taken as it stands; true when there is something to read.
+  bool WaitForInput(Clock::time_point now, Clock::time_point deadline);
+  // Takes in what the terminal sent.
+  void ReadInput(std::vector<TerminalEvent>& events);
   void Dispatch(std::vector<TerminalEvent>& events);
   // The terminal's size and the picture's size and place in it.
   void Layout();
@@ -76,7 +82,7 @@ class TerminalFrontend : public Frontend {
   void DrawImage(IndexedImage picture, std::string& out);
 
   TickClock clock_;
-  std::deque<std::string> keys_;
+  std::deque<std::string> keys_;  // typed, waiting for the program
   KeyDecoder decoder_;
   Clock::time_point pending_deadline_{};
   TerminalAnswers answers_;

@@ -1,12 +1,10 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -15,6 +13,7 @@
 #include "display/graphics/font.h"
 #include "display/image/palette.h"
 #include "display/image/picture.h"
+#include "frontends/end_signals.h"
 #include "frontends/window/layout.h"
 #include "system/png_file.h"
 #include "system/pty_host.h"
@@ -34,30 +33,6 @@ constexpr auto kStillAfter = std::chrono::seconds(1);
 // Waiting for the help program or, after the program's end, for a key.
 constexpr int kChildWaitMs = 10;
 constexpr int kEndWaitMs = 50;
-
-// The signals that end the program at once; the handler only notes which came, and the window
-// acts on it at its next event wait.
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t stop_signal = 0;
-struct sigaction previous_actions[std::size(kStopSignals)];
-
-extern "C" void NoteStopSignal(int signal) { stop_signal = signal; }
-
-void CatchStopSignals() {
-  stop_signal = 0;
-  struct sigaction action {};
-  action.sa_handler = NoteStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &action, &previous_actions[i]);
-  }
-}
-
-void RestoreStopSignals() {
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
-    sigaction(kStopSignals[i], &previous_actions[i], nullptr);
-  }
-}
 
 // The colours as the window's texture holds them.
 std::uint32_t Argb(std::uint8_t index) {
@@ -80,8 +55,8 @@ bool InitVideo() {
     SDL_SetError("DISPLAY no est\u00e1 definida");
     return false;
   }
-  // The window answers SIGINT and SIGTERM itself, with the exit status of the signal; and a
-  // program that mostly waits for a key should not keep the screen saver away.
+  // The window answers the end signals itself, with the exit status of the signal; and a program
+  // that mostly waits for a key should not keep the screen saver away.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -146,25 +121,22 @@ bool ShowsNothing(std::string_view driver) { return driver == "dummy" || driver 
 
 bool WindowAvailable() { return InitVideo() && !ShowsNothing(SDL_GetCurrentVideoDriver()); }
 
-std::unique_ptr<WindowFrontend> WindowFrontend::Open(WindowSettings settings, std::string& error) {
-  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(std::move(settings)));
-  if (!frontend->Create(error)) return nullptr;
+Result<std::unique_ptr<WindowFrontend>> WindowFrontend::Open(WindowSettings settings) {
+  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(settings));
+  const Status created = frontend->Create();
+  if (!created) return created.failure();
   return frontend;
 }
 
-WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(std::move(settings)) {}
+WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(settings) {}
 
-bool WindowFrontend::Create(std::string& error) {
-  if (!InitVideo()) {
-    error = std::string("no se puede abrir una ventana: ") + SDL_GetError();
-    return false;
-  }
+Status WindowFrontend::Create() {
+  if (!InitVideo()) return Failure{std::string("no se puede abrir una ventana: ") + SDL_GetError()};
   // Unless SDL_VIDEODRIVER asks for one of them by name, as the tests do.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const std::string_view driver = SDL_GetCurrentVideoDriver();
   if (ShowsNothing(driver) && (asked == nullptr || driver != asked)) {
-    error = "no hay pantalla disponible para la ventana: use --headless";
-    return false;
+    return Failure{"no hay pantalla disponible para la ventana: use --headless"};
   }
   int scale = settings_.scale;
   if (scale == 0) {
@@ -185,32 +157,29 @@ bool WindowFrontend::Create(std::string& error) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kPictureWidth * scale, kPictureHeight * scale, flags);
   if (window_ == nullptr) {
-    error = std::string("no se puede abrir la ventana: ") + SDL_GetError();
-    return false;
+    return Failure{std::string("no se puede abrir la ventana: ") + SDL_GetError()};
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) {
-    error = std::string("no se puede dibujar en la ventana: ") + SDL_GetError();
-    return false;
+    return Failure{std::string("no se puede dibujar en la ventana: ") + SDL_GetError()};
   }
   SDL_StartTextInput();
   // The instrument has no use for the mouse; its motion would only wake the window up.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     SDL_EventState(type, SDL_IGNORE);
   }
-  CatchStopSignals();
+  end_signals::Catch();
   signals_caught_ = true;
-  return true;
+  return Done{};
 }
 
 WindowFrontend::~WindowFrontend() {
-  if (stage_ != nullptr) SDL_DestroyTexture(stage_);
-  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  ForgetTextures();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (signals_caught_) RestoreStopSignals();
+  if (signals_caught_) end_signals::Release();
   SDL_Quit();
 }
 
@@ -238,13 +207,6 @@ bool WindowFrontend::Show(const Screen& screen) {
 std::string WindowFrontend::ReadKey(const Screen& screen) {
   std::string key;
   while (key.empty()) {
-    if (!settings_.keys.empty()) {
-      // The script is typed first; the window still answers while it runs.
-      Pump(0);
-      key = std::move(settings_.keys.front());
-      settings_.keys.pop_front();
-      break;
-    }
     if (buffer_.empty()) {
       const auto now = TickClock::Clock::now();
       if (Show(screen)) last_change_ = now;
@@ -281,8 +243,8 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   // The command runs on a terminal of its own whose screen is the window's text screen, as the
   // help program ran on the PC's own display, and the window's keys are typed on it.
   PtyHost host;
-  const int failure = host.Start(command);
-  if (failure != 0) return failure;
+  const Status started = host.Start(command);
+  if (!started) return started.failure().error;
   // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
   const bool cursor_visible = screen.cursor_visible;
   const int cursor_row = screen.cursor_row, cursor_column = screen.cursor_column;
@@ -319,72 +281,94 @@ void WindowFrontend::End(const Screen& screen) {
   // a picture asked for behind them shows the screen it ended on.
   if (buffer_.HasScreenshot()) SaveScreen();
   buffer_.Clear();
-  settings_.keys.clear();
   route_ = KeyRoute::kEnding;
   end_key_ = false;
   while (!end_key_) Pump(kEndWaitMs);
 }
 
 void WindowFrontend::Pump(int timeout_ms) {
+  const auto ended = [this] { return closed_ || end_signals::Ended(); };
   SDL_Event event;
-  if (stop_signal == 0 && SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+  if (!ended() && SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
     Handle(event);
-    while (stop_signal == 0 && SDL_PollEvent(&event) != 0) Handle(event);
+    while (!ended() && SDL_PollEvent(&event) != 0) Handle(event);
   }
-  if (stop_signal != 0) throw FrontendClosed{128 + stop_signal};
+  if (closed_) throw FrontendClosed{0};
+  end_signals::RaiseIfEnded();
   if (dirty_ && shown_ever_) Draw();
 }
 
 void WindowFrontend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      throw FrontendClosed{0};
+      closed_ = true;
+      return;
     case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          throw FrontendClosed{0};
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          dirty_ = true;
-          return;
-        default:
-          return;
-      }
+      HandleWindowEvent(event.window);
+      return;
     case SDL_RENDER_DEVICE_RESET:
       // The textures lost their contents with the device; they are made anew at the next frame.
-      if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-      if (stage_ != nullptr) SDL_DestroyTexture(stage_);
-      picture_ = nullptr;
-      picture_height_ = 0;
-      stage_ = nullptr;
-      stage_w_ = stage_h_ = 0;
-      dirty_ = true;
+      ForgetTextures();
       return;
     case SDL_RENDER_TARGETS_RESET:
       dirty_ = true;
       return;
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+      HandleKey(event);
+      return;
     default:
-      break;
+      return;
   }
-  if (event.type != SDL_KEYDOWN && event.type != SDL_TEXTINPUT) return;
+}
+
+void WindowFrontend::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      closed_ = true;
+      return;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      dirty_ = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void WindowFrontend::ForgetTextures() {
+  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+  if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+  picture_ = nullptr;
+  picture_height_ = 0;
+  stage_ = nullptr;
+  stage_w_ = stage_h_ = 0;
+  dirty_ = true;
+}
+
+void WindowFrontend::HandleKey(const SDL_Event& event) {
   WindowKey key = mapper_.Map(event);
   switch (key.action) {
     case WindowKey::Action::kToggleFullscreen:
       ToggleFullscreen();
       return;
     case WindowKey::Action::kPrintScreen:
-      if (route_ == KeyRoute::kProgram && !(buffer_.empty() && settings_.keys.empty())) {
+      if (route_ == KeyRoute::kProgram && !buffer_.empty()) {
         buffer_.PushScreenshot();
       } else {
         SaveScreen();
       }
       return;
     default:
-      break;
+      RouteKey(event, key);
+      return;
   }
+}
+
+void WindowFrontend::RouteKey(const SDL_Event& event, WindowKey& key) {
   switch (route_) {
     case KeyRoute::kProgram:
       for (std::string& k : key.keys) buffer_.Push(std::move(k));
@@ -420,6 +404,22 @@ void WindowFrontend::Draw() {
   }
   IndexedImage image = RenderScreen(shown_);
   if (route_ == KeyRoute::kCommand) DrawTextCursor(shown_, image);
+  UploadPicture(image);
+
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  const PictureRect fit = FitPictureRect(output_w, output_h);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (!CopyThroughStage(image, fit)) {
+    const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+    SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowFrontend::UploadPicture(const IndexedImage& image) {
   if (picture_height_ != image.height && !CreatePictureTexture(image.height)) {
     Fail(kOutOfMemory);
   }
@@ -433,35 +433,25 @@ void WindowFrontend::Draw() {
     for (int x = 0; x < image.width; ++x) row[x] = Argb(source[x]);
   }
   SDL_UnlockTexture(picture_);
+}
 
-  int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const PictureRect fit = FitPictureRect(output_w, output_h);
-  const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+bool WindowFrontend::CopyThroughStage(const IndexedImage& image, const PictureRect& fit) {
   const PictureSize stage = SharpStage({image.width, image.height}, {fit.w, fit.h});
-  bool staged = false;
-  if (stage != PictureSize{fit.w, fit.h} && SDL_RenderTargetSupported(renderer_)) {
-    // Sharp blocks first, then smoothed down to the size that does not divide evenly.
-    if (stage_ == nullptr || stage_w_ != stage.width || stage_h_ != stage.height) {
-      if (stage_ != nullptr) SDL_DestroyTexture(stage_);
-      stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 stage.width, stage.height);
-      stage_w_ = stage_ != nullptr ? stage.width : 0;
-      stage_h_ = stage_ != nullptr ? stage.height : 0;
-      if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
-    }
-    if (stage_ != nullptr && SDL_SetRenderTarget(renderer_, stage_) == 0) {
-      SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, stage_, nullptr, &target);
-      staged = true;
-    }
+  if (stage == PictureSize{fit.w, fit.h} || !SDL_RenderTargetSupported(renderer_)) return false;
+  if (stage_ == nullptr || stage_w_ != stage.width || stage_h_ != stage.height) {
+    if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+    stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               stage.width, stage.height);
+    stage_w_ = stage_ != nullptr ? stage.width : 0;
+    stage_h_ = stage_ != nullptr ? stage.height : 0;
+    if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
   }
-  if (!staged) SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  if (stage_ == nullptr || SDL_SetRenderTarget(renderer_, stage_) != 0) return false;
+  const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+  SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, stage_, nullptr, &target);
+  return true;
 }
 
 void WindowFrontend::ToggleFullscreen() {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "display/frontend.h"
+#include "display/result.h"
 #include "display/screen.h"
 #include "display/tick_clock.h"
 #include "frontends/window/key_buffer.h"
@@ -15,25 +15,27 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_WindowEvent;
 
 namespace display {
 
 class PtyHost;
+struct IndexedImage;
+struct PictureRect;
 
 struct WindowSettings {
   int scale = 0;  // 0: the largest integer multiple of 640 x 480 that fits the display
   bool fullscreen = false;
-  // Typed into the window before the keyboard: a demo or a bug report replayed.
-  std::deque<std::string> keys;
 };
 
 // A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard,
-// real time from the tick clock.
+// real time from the tick clock. Closing it, or an end signal, is raised as FrontendClosed from
+// its event wait (exit status 0 for the close button, 128 + the signal for a signal).
 class WindowFrontend : public Frontend {
  public:
-  // Opens the window; it is shown with the program's first frame. Returns null with `error` set
-  // when no window can be had.
-  static std::unique_ptr<WindowFrontend> Open(WindowSettings settings, std::string& error);
+  // Opens the window, or tells why no window can be had; it is shown with the program's first
+  // frame.
+  static Result<std::unique_ptr<WindowFrontend>> Open(WindowSettings settings);
   ~WindowFrontend() override;
 
   void Present(const Screen& screen) override;
@@ -52,15 +54,26 @@ class WindowFrontend : public Frontend {
   };
 
   explicit WindowFrontend(WindowSettings settings);
-  bool Create(std::string& error);
+  Status Create();
   // Waits up to timeout_ms for an event, then handles every event waiting. Throws
-  // FrontendClosed when the window is closed or a signal has come.
+  // FrontendClosed when the window is closed or an end signal has come.
   void Pump(int timeout_ms);
   void Handle(const SDL_Event& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  // The window's own keys act at once; the others go where route_ sends them.
+  void HandleKey(const SDL_Event& event);
+  void RouteKey(const SDL_Event& event, WindowKey& key);
   // Present, telling whether the screen had changed.
   bool Show(const Screen& screen);
+  // The screen as shown_ holds it, fitted into the window.
   void Draw();
+  // The screen's pixels into the picture texture, in the palette's colours.
+  void UploadPicture(const IndexedImage& image);
+  // Draws the picture into `fit` in sharp blocks of a whole multiple, smoothed down to the size
+  // that does not divide evenly; false where that is not needed or cannot be had.
+  bool CopyThroughStage(const IndexedImage& image, const PictureRect& fit);
   bool CreatePictureTexture(int height);
+  void ForgetTextures();
   void ToggleFullscreen();
   void SaveScreen();
 
@@ -79,6 +92,7 @@ class WindowFrontend : public Frontend {
   KeyRoute route_ = KeyRoute::kProgram;
   PtyHost* command_ = nullptr;  // the terminal of the command that runs
   bool end_key_ = false;
+  bool closed_ = false;                         // the close button: raised by the event wait
   TickClock::Clock::time_point last_change_{};  // of the screen or the keys
   bool ended_ = false;
   bool signals_caught_ = false;

@@ -14,7 +14,7 @@
 #include "app/state.h"
 #include "app/trace.h"
 #include "display/services.h"
-#include "frontends/headless/headless.h"
+#include "tests/support/scripted_headless.h"
 
 namespace testing_support {
 
@@ -109,12 +109,12 @@ inline bool TraceStaysInArea(display::Services& saved) {
   return inside;
 }
 
-// The headless front-end with the invariants checked each time the program reads a key, that is
-// after every command; the first one broken is kept. The help program is never started: F1 costs
-// no process.
-class CheckingFrontend : public display::HeadlessFrontend {
+// The headless front-end with a key script and the invariants checked each time the program reads a
+// key, that is after every command; the first one broken is kept. The help program is never
+// started: F1 costs no process.
+class CheckingFrontend : public ScriptedHeadless {
  public:
-  using HeadlessFrontend::HeadlessFrontend;
+  using ScriptedHeadless::ScriptedHeadless;
 
   std::string ReadKey(const display::Screen& screen) override {
     if (broken_.empty()) {
@@ -131,7 +131,7 @@ class CheckingFrontend : public display::HeadlessFrontend {
       if (!broken_.empty()) broken_ += " before key " + std::to_string(keys_read_);
     }
     ++keys_read_;
-    return HeadlessFrontend::ReadKey(screen);
+    return ScriptedHeadless::ReadKey(screen);
   }
 
   int RunCommand(std::string_view, display::Screen&) override {

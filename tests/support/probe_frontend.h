@@ -1,6 +1,7 @@
 #pragma once
 
-// A headless front-end that lets a test look at, or scribble on, the screen while a session runs.
+// A headless front-end with a key script that lets a test look at, or scribble on, the screen while
+// a session runs.
 
 #include <cstddef>
 #include <deque>
@@ -10,16 +11,16 @@
 #include <vector>
 
 #include "display/services.h"
-#include "frontends/headless/headless.h"
+#include "tests/support/scripted_headless.h"
 
 namespace testing_support {
 
-class ProbeFrontend : public display::HeadlessFrontend {
+class ProbeFrontend : public ScriptedHeadless {
  public:
   using Probe = std::function<void(display::Screen&)>;
 
   explicit ProbeFrontend(std::deque<std::string> keys = {})
-      : HeadlessFrontend(keys), key_count_(keys.size()) {}
+      : ScriptedHeadless(keys), key_count_(keys.size()) {}
 
   // Runs `probe` on the screen just before the program reads the key with this index (from 0);
   // the index that equals the number of keys is the wait after the last one.
@@ -31,19 +32,19 @@ class ProbeFrontend : public display::HeadlessFrontend {
       probe->second(display::services().screen);
       probes_.erase(probe);
     }
-    return HeadlessFrontend::ReadKey(screen);
+    return ScriptedHeadless::ReadKey(screen);
   }
 
   // Every wait for a tick, with the text screen as it stood then.
   void WaitForTick(std::uint64_t tick, const display::Screen& screen) override {
     waits.push_back(screen.text);
-    HeadlessFrontend::WaitForTick(tick, screen);
+    ScriptedHeadless::WaitForTick(tick, screen);
   }
 
   // Every command run, with the mode of the screen it ran on.
   int RunCommand(std::string_view command, display::Screen& screen) override {
     commands.push_back({std::string(command), screen.mode});
-    return HeadlessFrontend::RunCommand(command, screen);
+    return ScriptedHeadless::RunCommand(command, screen);
   }
 
   struct Command {

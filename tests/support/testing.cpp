@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/instrument.h"
-#include "frontends/headless/headless.h"
+#include "tests/support/scripted_headless.h"
 
 extern char** environ;
 
@@ -81,7 +81,7 @@ Finished RunProgramFile(const std::string& program, std::vector<std::string> arg
 }
 
 display::Outcome RunSession(std::deque<std::string> keys) {
-  display::HeadlessFrontend frontend(std::move(keys));
+  ScriptedHeadless frontend(std::move(keys));
   return display::RunProgram(frontend, app::RunInstrument);
 }
 

@@ -1,0 +1,59 @@
+#include "frontends/frontends.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "frontends/headless/headless.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/window/window.h"
+
+namespace display {
+namespace {
+
+using Opened = Result<std::unique_ptr<Frontend>>;
+
+Opened OpenHeadless(const FrontendSettings&) {
+  return std::unique_ptr<Frontend>(std::make_unique<HeadlessFrontend>());
+}
+
+Opened OpenWindow(const FrontendSettings& settings) {
+  Result<std::unique_ptr<WindowFrontend>> window =
+      WindowFrontend::Open({.scale = settings.scale, .fullscreen = settings.fullscreen});
+  if (!window) return window.failure();
+  return std::unique_ptr<Frontend>(std::move(*window));
+}
+
+bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+Opened OpenTerminal(const FrontendSettings&) {
+  auto terminal = std::make_unique<TerminalFrontend>();
+  const Status opened = terminal->Open();
+  if (!opened) return opened.failure();
+  return std::unique_ptr<Frontend>(std::move(terminal));
+}
+
+constexpr FrontendEntry kFrontends[] = {
+    {"headless", "sin ventana ni terminal: las teclas salen del guion", nullptr, OpenHeadless},
+    {"window", "en una ventana del escritorio", WindowAvailable, OpenWindow},
+    {"terminal", "en el terminal", TerminalAvailable, OpenTerminal},
+};
+
+}  // namespace
+
+std::span<const FrontendEntry> Frontends() { return kFrontends; }
+
+const FrontendEntry* FindFrontend(std::string_view name) {
+  const auto* found = std::find_if(std::begin(kFrontends), std::end(kFrontends),
+                                   [&](const FrontendEntry& entry) { return entry.name == name; });
+  return found != std::end(kFrontends) ? found : nullptr;
+}
+
+const FrontendEntry* DefaultFrontend() {
+  for (const FrontendEntry& entry : kFrontends) {
+    if (entry.available != nullptr && entry.available()) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace display

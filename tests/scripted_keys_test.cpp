@@ -1,0 +1,76 @@
+// The decorator that types a key script into any front-end.
+#include "frontends/scripted_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/errors.h"
+#include "frontends/headless/headless.h"
+
+namespace {
+
+using std::string_literals::operator""s;
+
+// A front-end whose keyboard has one key waiting at a time, and which notes what reaches it.
+class Keyboard : public display::Frontend {
+ public:
+  void Present(const display::Screen&) override { ++presented; }
+  std::string ReadKey(const display::Screen&) override {
+    ++asked;
+    return typed;
+  }
+  std::uint64_t Ticks() override { return 7; }
+  void WaitForTick(std::uint64_t tick, const display::Screen&) override { waited = tick; }
+  int RunCommand(std::string_view command, display::Screen&) override {
+    commands.emplace_back(command);
+    return 53;
+  }
+  void End(const display::Screen&) override { ++ended; }
+
+  std::string typed = "k";
+  int asked = 0, presented = 0, ended = 0;
+  std::uint64_t waited = 0;
+  std::vector<std::string> commands;
+};
+
+TEST(ScriptedKeys, TheScriptComesFirstWithoutAskingTheFrontEndThenItsKeys) {
+  Keyboard keyboard;
+  display::ScriptedKeys scripted(keyboard, {"a", "\0H"s});
+  const display::Screen screen;
+  EXPECT_EQ(scripted.ReadKey(screen), "a");
+  EXPECT_EQ(scripted.ReadKey(screen), "\0H"s);
+  EXPECT_EQ(keyboard.asked, 0);
+  EXPECT_EQ(scripted.keys_left(), 0u);
+  EXPECT_EQ(scripted.ReadKey(screen), "k");
+  keyboard.typed = "";
+  EXPECT_EQ(scripted.ReadKey(screen), "");
+  EXPECT_EQ(keyboard.asked, 2);
+}
+
+TEST(ScriptedKeys, EverythingElsePassesOnAndTheEndDropsTheRestOfTheScript) {
+  Keyboard keyboard;
+  display::ScriptedKeys scripted(keyboard, {"a", "b"});
+  display::Screen screen;
+  scripted.Present(screen);
+  scripted.WaitForTick(scripted.Ticks() + 2, screen);
+  EXPECT_EQ(scripted.RunCommand("AYUDA", screen), 53);
+  scripted.End(screen);
+  EXPECT_EQ(keyboard.presented, 1);
+  EXPECT_EQ(keyboard.waited, 9u);
+  EXPECT_EQ(keyboard.commands, std::vector<std::string>{"AYUDA"});
+  EXPECT_EQ(keyboard.ended, 1);
+  EXPECT_EQ(scripted.keys_left(), 0u);
+  EXPECT_EQ(scripted.ReadKey(screen), "k");
+}
+
+TEST(ScriptedKeys, HeadlessEndsTheSessionOnceTheScriptIsUsedUp) {
+  display::HeadlessFrontend headless;
+  display::ScriptedKeys scripted(headless, {"x"});
+  const display::Screen screen;
+  EXPECT_EQ(scripted.ReadKey(screen), "x");
+  EXPECT_THROW(scripted.ReadKey(screen), display::SessionEnded);
+}
+
+}  // namespace
