@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... -DICON_SIZES=... -P check_install.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... -DICON_SIZES=... -DAPP_ID=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -6,8 +6,9 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/osciloscopio bin/AYUDA share/applications/osciloscopio.desktop
-             share/man/man1/osciloscopio.1 share/man/man1/AYUDA.1)
+set(expected bin/osciloscopio bin/AYUDA share/applications/${APP_ID}.desktop
+             share/metainfo/${APP_ID}.metainfo.xml share/man/man1/osciloscopio.1
+             share/man/man1/AYUDA.1)
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/osciloscopio.png)
 endforeach()
@@ -19,7 +20,7 @@ endforeach()
 
 find_program(VALIDATE desktop-file-validate)
 if(VALIDATE)
-  execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/osciloscopio.desktop"
+  execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/${APP_ID}.desktop"
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0 OR output MATCHES "error")
     message(FATAL_ERROR "desktop-file-validate: ${output}")
@@ -40,4 +41,16 @@ if(GROFF)
   endforeach()
 else()
   message(STATUS "groff is not installed; the manual pages were not checked")
+endif()
+
+find_program(APPSTREAMCLI appstreamcli)
+if(APPSTREAMCLI)
+  execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net
+                          "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${output}")
+  endif()
+else()
+  message(STATUS "appstreamcli is not installed; the software centre entry was not validated")
 endif()

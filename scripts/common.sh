@@ -8,7 +8,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
                 libvterm-dev)
 # And those the tests, benchmarks and fuzzers need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               xvfb xdotool tmux libsixel-bin desktop-file-utils)
+               xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
 
 ensure_packages() {
   local missing=() package
@@ -28,9 +28,11 @@ ensure_packages() {
     sudo=(sudo)
   fi
   export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y -q "${missing[@]}" >&2; then
+  # Another apt or dpkg at work (an unattended upgrade, another build's set-up) is waited for.
+  local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+  if ! "${apt[@]}" install -y -q "${missing[@]}" >&2; then
     # A fresh machine may have no package lists yet.
-    "${sudo[@]}" apt-get update -q >&2 && "${sudo[@]}" apt-get install -y -q "${missing[@]}" >&2
+    "${apt[@]}" update -q >&2 && "${apt[@]}" install -y -q "${missing[@]}" >&2
   fi
 }
 
