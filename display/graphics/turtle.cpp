@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "display/display.h"
 #include "display/errors.h"
 #include "display/graphics/primitives.h"
+#include "display/services.h"
 
 namespace display {
 namespace {
@@ -138,33 +137,24 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
 
 namespace {
 
-// A string read into its commands, up to its end or its first bad command. Moves are read from
-// the pen at (0, 0), so that a relative move holds its offset.
-struct ReadString {
-  std::string text;
-  std::vector<TurtleCommand> commands;
-  bool bad = false;
-};
-
-// The graticule passes the same short strings many times in a row, and reading them again on
-// every pass cost more than drawing them: the last string is kept read.
-const ReadString& Read(std::string_view commands) {
-  static ReadString last;
-  if (commands == last.text && !last.text.empty()) return last;
-  last.text = commands;
-  last.commands.clear();
-  last.bad = false;
+// The commands of `commands`, read again only when the string is not the one read last.
+const TurtleCache& Read(std::string_view commands) {
+  TurtleCache& cache = services().turtle_cache;
+  if (commands == cache.text && !cache.text.empty()) return cache;
+  cache.text = commands;
+  cache.commands.clear();
+  cache.bad = false;
   TurtleReader reader(commands);
   for (;;) {
     const TurtleCommand command = reader.Next({0, 0});
     if (command.kind == TurtleCommand::Kind::kEnd) break;
     if (command.kind == TurtleCommand::Kind::kBad) {
-      last.bad = true;
+      cache.bad = true;
       break;
     }
-    last.commands.push_back(command);
+    cache.commands.push_back(command);
   }
-  return last;
+  return cache;
 }
 
 }  // namespace
@@ -172,7 +162,7 @@ const ReadString& Read(std::string_view commands) {
 void DrawTurtle(std::string_view commands) {
   RequireGraphicsMode();
   GraphicsState& g = services().graphics;
-  const ReadString& read = Read(commands);
+  const TurtleCache& read = Read(commands);
   for (const TurtleCommand& command : read.commands) {
     if (command.kind == TurtleCommand::Kind::kColour) {
       g.pen_colour = command.colour;
