@@ -82,13 +82,48 @@ std::optional<Step> MoveDirection(char letter) {
   }
 }
 
+// "M": an absolute move to x, y.
+std::optional<TurtleCommand> ReadMoveTo(std::string_view& s, bool draw) {
+  const std::optional<int> x = ReadNumber(s);
+  if (!x) return std::nullopt;
+  SkipBlanks(s);
+  if (s.empty() || s.front() != ',') return std::nullopt;
+  s.remove_prefix(1);
+  const std::optional<int> y = ReadNumber(s);
+  if (!y) return std::nullopt;
+  return TurtleCommand{.kind = TurtleCommand::Kind::kMove, .target = {*x, *y}, .draw = draw};
+}
+
+// The command that `letter` begins, its arguments read from `s`; nothing when the letter is no
+// command or its arguments are bad.
+std::optional<TurtleCommand> ReadCommand(char letter, std::string_view& s, PixelPoint pen,
+                                         bool draw) {
+  using Kind = TurtleCommand::Kind;
+  if (const std::optional<Step> step = MoveDirection(letter)) {
+    const std::optional<int> count = ReadCount(s);
+    if (!count) return std::nullopt;
+    // The pen may stand far outside the viewport; 64 bits hold it plus any count.
+    return TurtleCommand{.kind = Kind::kMove,
+                         .target = {pen.x + std::int64_t{step->dx} * *count,
+                                    pen.y + std::int64_t{step->dy} * *count},
+                         .relative = true,
+                         .draw = draw};
+  }
+  if (letter == 'M') return ReadMoveTo(s, draw);
+  if (letter == 'C') {
+    const std::optional<int> colour = ReadNumber(s);
+    if (!colour) return std::nullopt;
+    return TurtleCommand{.kind = Kind::kColour, .target = pen, .colour = *colour & 15};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TurtleCommand TurtleReader::Next(PixelPoint pen) {
   using Kind = TurtleCommand::Kind;
   // Read on a copy, so that a failing command leaves the reader at its start.
   std::string_view s = rest_;
-  const TurtleCommand bad{.kind = Kind::kBad, .target = pen};
   bool draw = true;
   for (;;) {
     SkipBlanks(s);
@@ -104,34 +139,10 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
       draw = false;
       continue;
     }
-    TurtleCommand command;
-    if (const std::optional<Step> step = MoveDirection(letter)) {
-      const std::optional<int> count = ReadCount(s);
-      if (!count) return bad;
-      // The pen may stand far outside the viewport; 64 bits hold it plus any count.
-      command = {.kind = Kind::kMove,
-                 .target = {pen.x + std::int64_t{step->dx} * *count,
-                            pen.y + std::int64_t{step->dy} * *count},
-                 .relative = true,
-                 .draw = draw};
-    } else if (letter == 'M') {
-      const std::optional<int> x = ReadNumber(s);
-      if (!x) return bad;
-      SkipBlanks(s);
-      if (s.empty() || s.front() != ',') return bad;
-      s.remove_prefix(1);
-      const std::optional<int> y = ReadNumber(s);
-      if (!y) return bad;
-      command = {.kind = Kind::kMove, .target = {*x, *y}, .draw = draw};
-    } else if (letter == 'C') {
-      const std::optional<int> colour = ReadNumber(s);
-      if (!colour) return bad;
-      command = {.kind = Kind::kColour, .target = pen, .colour = *colour & 15};
-    } else {
-      return bad;
-    }
+    const std::optional<TurtleCommand> command = ReadCommand(letter, s, pen, draw);
+    if (!command) return {.kind = Kind::kBad, .target = pen};
     rest_ = s;
-    return command;
+    return *command;
   }
 }
 
