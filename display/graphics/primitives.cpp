@@ -216,6 +216,19 @@ void Sort(PixelPoint& a, PixelPoint& b) {
   if (a.y > b.y) std::swap(a.y, b.y);
 }
 
+// Adds to `work` one seed per run of open pixels from `left` to `right` on `row`, a row next to a
+// span just painted.
+template <class IsOpen>
+void SeedRuns(const IsOpen& open, int left, int right, int row,
+              std::vector<std::pair<int, int>>& work) {
+  bool in_run = false;
+  for (int i = left; i <= right; ++i) {
+    const bool o = open(i, row);
+    if (o && !in_run) work.emplace_back(i, row);
+    in_run = o;
+  }
+}
+
 // Sets every pixel of the region reachable from the seed (a screen pixel inside the clip
 // rectangle, not of the border colour) without crossing the border colour or the clip
 // rectangle, one horizontal span at a time.
@@ -243,15 +256,8 @@ void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) 
       s.at(i, y) = paint;
       visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (i - g.clip_xmin)] = true;
     }
-    // One seed per run of open pixels on the rows above and below.
     for (int row : {y - 1, y + 1}) {
-      if (row < g.clip_ymin || row > g.clip_ymax) continue;
-      bool in_run = false;
-      for (int i = left; i <= right; ++i) {
-        const bool o = open(i, row);
-        if (o && !in_run) work.emplace_back(i, row);
-        in_run = o;
-      }
+      if (row >= g.clip_ymin && row <= g.clip_ymax) SeedRuns(open, left, right, row, work);
     }
   }
 }
