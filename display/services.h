@@ -19,9 +19,12 @@ struct GraphicsState {
   int origin_x = 0, origin_y = 0;
   // One less than the viewport's width and height.
   int extent_w = Surface::kWidth - 1, extent_h = Surface::kHeight - 1;
+  // The window: the logical coordinates mapped onto the viewport, when one is set.
   bool window_active = false;
-  float wxmin = 0, wxmax = 0, wymin = 0, wymax = 0;
-  float sx = 0, sy = 0;
+  float window_xmin = 0, window_xmax = 0, window_ymin = 0, window_ymax = 0;
+  // The window's pixels per logical unit along each axis.
+  float scale_x = 0, scale_y = 0;
+  // The last point referenced, where LineTo and the turtle's pen start.
   PixelPoint last{Surface::kWidth / 2, Surface::kHeight / 2};
   int pen_colour = 15;
   bool operator==(const GraphicsState&) const = default;

@@ -80,8 +80,8 @@ TEST(DisplayReset, EveryModeChangeStartsFromAFreshDisplay) {
 
 TEST_F(GraphicsTest, ScreenAreaWindowMapsCornersAndCentre) {
   SetScreenArea();
-  EXPECT_EQ(Graphics().sx, 63.6619758605957f);
-  EXPECT_EQ(Graphics().sy, 145.4545440673828f);
+  EXPECT_EQ(Graphics().scale_x, 63.6619758605957f);
+  EXPECT_EQ(Graphics().scale_y, 145.4545440673828f);
   struct Case {
     float x, y;
     int screen_x, screen_y;

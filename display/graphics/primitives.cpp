@@ -12,7 +12,8 @@
 namespace display {
 namespace {
 
-GraphicsState& state() { return services().graphics; }
+// The parts of the services' state the drawing calls work on.
+GraphicsState& graphics() { return services().graphics; }
 Surface& surface() { return services().screen.pixels; }
 
 // Rounds a mapped coordinate to the nearest pixel, halves to even. Beyond 2^50 pixels a
@@ -25,17 +26,24 @@ std::int64_t RoundToPixel(double v) {
   return static_cast<std::int64_t>(RoundHalfEven(v));
 }
 
+// The pixels per logical unit of the window on the viewport, along each axis, in single precision.
+void SetWindowScale(GraphicsState& g) {
+  g.scale_x = static_cast<float>(g.extent_w / (static_cast<double>(g.window_xmax) - g.window_xmin));
+  g.scale_y = static_cast<float>(g.extent_h / (static_cast<double>(g.window_ymax) - g.window_ymin));
+}
+
 // Maps a logical point to viewport-relative pixels, through the window when one is active.
 PixelPoint MapPoint(float x, float y) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   if (!g.window_active) return {RoundToPixel(x), RoundToPixel(y)};
-  const double px = (static_cast<double>(x) - g.wxmin) * static_cast<double>(g.sx);
-  const double py = g.extent_h - (static_cast<double>(y) - g.wymin) * static_cast<double>(g.sy);
+  const double px = (static_cast<double>(x) - g.window_xmin) * static_cast<double>(g.scale_x);
+  const double py =
+      g.extent_h - (static_cast<double>(y) - g.window_ymin) * static_cast<double>(g.scale_y);
   return {RoundToPixel(px), RoundToPixel(py)};
 }
 
 bool InsideClip(std::int64_t x, std::int64_t y) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   return x >= g.clip_xmin && x <= g.clip_xmax && y >= g.clip_ymin && y <= g.clip_ymax;
 }
 
@@ -142,16 +150,16 @@ int OutcodeOf(const ClipBox& box, float x, float y) {
   return c;
 }
 
-// The line through the unclipped ends, y = m x + b, unless it is vertical.
+// The line through the unclipped ends, y = slope x + intercept, unless it is vertical.
 struct ClipLine {
   bool vertical;
-  float m, b;
+  float slope, intercept;
 };
 
 ClipLine LineThrough(float x1, float y1, float x2, float y2) {
   if (x1 == x2) return {true, 0, 0};
-  const float m = (y2 - y1) / (x2 - x1);
-  return {false, m, y1 - m * x1};
+  const float slope = (y2 - y1) / (x2 - x1);
+  return {false, slope, y1 - slope * x1};
 }
 
 // Moves an outside end onto the first edge its outcode names, along the line.
@@ -160,16 +168,16 @@ void MoveOntoEdge(const ClipBox& box, const ClipLine& line, int code, float& x, 
     y = std::clamp(y, box.ymin, box.ymax);
   } else if (code & kLeft) {
     x = box.xmin;
-    y = line.m * x + line.b;
+    y = line.slope * x + line.intercept;
   } else if (code & kRight) {
     x = box.xmax;
-    y = line.m * x + line.b;
+    y = line.slope * x + line.intercept;
   } else if (code & kAbove) {
     y = box.ymin;
-    x = (y - line.b) / line.m;
+    x = (y - line.intercept) / line.slope;
   } else {
     y = box.ymax;
-    x = (y - line.b) / line.m;
+    x = (y - line.intercept) / line.slope;
   }
 }
 
@@ -177,7 +185,7 @@ void MoveOntoEdge(const ClipBox& box, const ClipLine& line, int code, float& x, 
 // end point at a time onto the first edge it violates along the line through the unclipped
 // points. Returns false when nothing of it is inside.
 bool ClipSegment(float& x1, float& y1, float& x2, float& y2) {
-  const ClipBox box = ClipBoxOf(state());
+  const ClipBox box = ClipBoxOf(graphics());
   int c1 = OutcodeOf(box, x1, y1);
   int c2 = OutcodeOf(box, x2, y2);
   const ClipLine line = LineThrough(x1, y1, x2, y2);
@@ -211,7 +219,8 @@ void DrawViewportBorder(int x1, int y1, int x2, int y2, std::uint8_t ink) {
   }
 }
 
-void Sort(PixelPoint& a, PixelPoint& b) {
+// Makes `a` the corner with the smaller coordinates of the box the two corners span, `b` the other.
+void OrderCorners(PixelPoint& a, PixelPoint& b) {
   if (a.x > b.x) std::swap(a.x, b.x);
   if (a.y > b.y) std::swap(a.y, b.y);
 }
@@ -233,7 +242,7 @@ void SeedRuns(const IsOpen& open, int left, int right, int row,
 // rectangle, not of the border colour) without crossing the border colour or the clip
 // rectangle, one horizontal span at a time.
 void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   Surface& s = surface();
   const int width = g.clip_xmax - g.clip_xmin + 1;
   const int height = g.clip_ymax - g.clip_ymin + 1;
@@ -269,7 +278,7 @@ void RequireGraphicsMode() {
 }
 
 void DrawLine(PixelPoint from, PixelPoint to, int colour) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   const auto ink = static_cast<std::uint8_t>(colour & 15);
   const std::int64_t x1 = g.origin_x + from.x, y1 = g.origin_y + from.y;
   const std::int64_t x2 = g.origin_x + to.x, y2 = g.origin_y + to.y;
@@ -293,7 +302,7 @@ void SetViewport(int x1, int y1, int x2, int y2, int border) {
   if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 >= Surface::kWidth || y2 >= Surface::kHeight) {
     Fail(kIllegalFunctionCall);
   }
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.clip_xmin = x1;
   g.clip_ymin = y1;
   g.clip_xmax = x2;
@@ -305,31 +314,27 @@ void SetViewport(int x1, int y1, int x2, int y2, int border) {
 
   DrawViewportBorder(x1, y1, x2, y2, static_cast<std::uint8_t>(border & 15));
   g.last = {(g.extent_w + 1) / 2, (g.extent_h + 1) / 2};
-  if (g.window_active) {
-    g.sx = static_cast<float>(g.extent_w / (static_cast<double>(g.wxmax) - g.wxmin));
-    g.sy = static_cast<float>(g.extent_h / (static_cast<double>(g.wymax) - g.wymin));
-  }
+  if (g.window_active) SetWindowScale(g);
 }
 
 void SetWindow(float x1, float y1, float x2, float y2) {
   RequireGraphicsMode();
   if (x1 == x2 || y1 == y2) Fail(kIllegalFunctionCall);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.window_active = true;
-  g.wxmin = std::min(x1, x2);
-  g.wxmax = std::max(x1, x2);
-  g.wymin = std::min(y1, y2);
-  g.wymax = std::max(y1, y2);
-  g.sx = static_cast<float>(g.extent_w / (static_cast<double>(g.wxmax) - g.wxmin));
-  g.sy = static_cast<float>(g.extent_h / (static_cast<double>(g.wymax) - g.wymin));
+  g.window_xmin = std::min(x1, x2);
+  g.window_xmax = std::max(x1, x2);
+  g.window_ymin = std::min(y1, y2);
+  g.window_ymax = std::max(y1, y2);
+  SetWindowScale(g);
 }
 
 void DrawBox(float x1, float y1, float x2, float y2, int colour) {
   RequireGraphicsMode();
   PixelPoint a = MapPoint(x1, y1);
   PixelPoint b = MapPoint(x2, y2);
-  state().last = b;
-  Sort(a, b);
+  graphics().last = b;
+  OrderCorners(a, b);
   DrawLine({a.x, a.y}, {b.x, a.y}, colour);
   DrawLine({b.x, a.y}, {b.x, b.y}, colour);
   DrawLine({a.x, b.y}, {b.x, b.y}, colour);
@@ -340,9 +345,9 @@ void FillBox(float x1, float y1, float x2, float y2, int colour) {
   RequireGraphicsMode();
   PixelPoint a = MapPoint(x1, y1);
   PixelPoint b = MapPoint(x2, y2);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = b;
-  Sort(a, b);
+  OrderCorners(a, b);
   const std::int64_t left = std::max<std::int64_t>(g.origin_x + a.x, g.clip_xmin);
   const std::int64_t right = std::min<std::int64_t>(g.origin_x + b.x, g.clip_xmax);
   const std::int64_t top = std::max<std::int64_t>(g.origin_y + a.y, g.clip_ymin);
@@ -358,14 +363,14 @@ void FillBox(float x1, float y1, float x2, float y2, int colour) {
 void LineTo(float x, float y, int colour) {
   RequireGraphicsMode();
   const PixelPoint end = MapPoint(x, y);
-  DrawLine(state().last, end, colour);
-  state().last = end;
+  DrawLine(graphics().last, end, colour);
+  graphics().last = end;
 }
 
 void SetPoint(float x, float y, int colour) {
   RequireGraphicsMode();
   const PixelPoint p = MapPoint(x, y);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = p;
   if (InsideClip(g.origin_x + p.x, g.origin_y + p.y)) {
     surface().at(static_cast<int>(g.origin_x + p.x), static_cast<int>(g.origin_y + p.y)) =
@@ -376,7 +381,7 @@ void SetPoint(float x, float y, int colour) {
 std::int16_t ReadPoint(float x, float y) {
   RequireGraphicsMode();
   const PixelPoint p = MapPoint(x, y);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = p;
   if (!InsideClip(g.origin_x + p.x, g.origin_y + p.y)) return -1;
   return surface().at(static_cast<int>(g.origin_x + p.x), static_cast<int>(g.origin_y + p.y));
@@ -385,7 +390,7 @@ std::int16_t ReadPoint(float x, float y) {
 void PaintRegion(float x, float y, int paint, int border) {
   RequireGraphicsMode();
   const PixelPoint p = MapPoint(x, y);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = p;
   const std::int64_t sx = g.origin_x + p.x, sy = g.origin_y + p.y;
   const auto border_ink = static_cast<std::uint8_t>(border & 15);

@@ -49,34 +49,34 @@ std::optional<int> ReadCount(std::string_view& s) {
 }
 
 // An unsigned number after blanks: a coordinate of "M" or the colour of "C".
-std::optional<int> ReadNumber(std::string_view& s) {
+std::optional<int> ReadUnsigned(std::string_view& s) {
   SkipBlanks(s);
   return ReadDigits(s);
 }
 
 // The direction of a relative move along each axis, y growing downwards; nothing for a letter
 // that is no relative move.
-struct Step {
+struct Direction {
   int dx, dy;
 };
-std::optional<Step> MoveDirection(char letter) {
+std::optional<Direction> MoveDirection(char letter) {
   switch (letter) {
     case 'U':
-      return Step{0, -1};
+      return Direction{0, -1};
     case 'D':
-      return Step{0, 1};
+      return Direction{0, 1};
     case 'L':
-      return Step{-1, 0};
+      return Direction{-1, 0};
     case 'R':
-      return Step{1, 0};
+      return Direction{1, 0};
     case 'E':
-      return Step{1, -1};
+      return Direction{1, -1};
     case 'F':
-      return Step{1, 1};
+      return Direction{1, 1};
     case 'G':
-      return Step{-1, 1};
+      return Direction{-1, 1};
     case 'H':
-      return Step{-1, -1};
+      return Direction{-1, -1};
     default:
       return std::nullopt;
   }
@@ -84,12 +84,12 @@ std::optional<Step> MoveDirection(char letter) {
 
 // "M": an absolute move to x, y.
 std::optional<TurtleCommand> ReadMoveTo(std::string_view& s, bool draw) {
-  const std::optional<int> x = ReadNumber(s);
+  const std::optional<int> x = ReadUnsigned(s);
   if (!x) return std::nullopt;
   SkipBlanks(s);
   if (s.empty() || s.front() != ',') return std::nullopt;
   s.remove_prefix(1);
-  const std::optional<int> y = ReadNumber(s);
+  const std::optional<int> y = ReadUnsigned(s);
   if (!y) return std::nullopt;
   return TurtleCommand{.kind = TurtleCommand::Kind::kMove, .target = {*x, *y}, .draw = draw};
 }
@@ -99,19 +99,19 @@ std::optional<TurtleCommand> ReadMoveTo(std::string_view& s, bool draw) {
 std::optional<TurtleCommand> ReadCommand(char letter, std::string_view& s, PixelPoint pen,
                                          bool draw) {
   using Kind = TurtleCommand::Kind;
-  if (const std::optional<Step> step = MoveDirection(letter)) {
+  if (const std::optional<Direction> direction = MoveDirection(letter)) {
     const std::optional<int> count = ReadCount(s);
     if (!count) return std::nullopt;
     // The pen may stand far outside the viewport; 64 bits hold it plus any count.
     return TurtleCommand{.kind = Kind::kMove,
-                         .target = {pen.x + std::int64_t{step->dx} * *count,
-                                    pen.y + std::int64_t{step->dy} * *count},
+                         .target = {pen.x + std::int64_t{direction->dx} * *count,
+                                    pen.y + std::int64_t{direction->dy} * *count},
                          .relative = true,
                          .draw = draw};
   }
   if (letter == 'M') return ReadMoveTo(s, draw);
   if (letter == 'C') {
-    const std::optional<int> colour = ReadNumber(s);
+    const std::optional<int> colour = ReadUnsigned(s);
     if (!colour) return std::nullopt;
     return TurtleCommand{.kind = Kind::kColour, .target = pen, .colour = *colour & 15};
   }
