@@ -7,10 +7,7 @@
 namespace display {
 
 Outcome RunProgram(Frontend& frontend, void (*program)()) {
-  Services& s = services();
-  s.screen = Screen{};
-  s.graphics = GraphicsState{};
-  s.text = TextState{};
+  ResetDisplay(Mode::kText);
   UseFrontend(&frontend);
   try {
     program();

@@ -5,30 +5,26 @@
 
 namespace display {
 
-Services the_services;
+Services Services::instance_;
+
+void ResetDisplay(Mode mode) {
+  Services& s = services();
+  s.screen.mode = mode;
+  s.screen.pixels.Fill(0);
+  s.screen.text.Fill(TextCell{});
+  s.screen.cursor_visible = false;
+  s.screen.cursor_row = s.screen.cursor_column = 1;
+  s.graphics = GraphicsState{};
+  s.text = TextState{.colour = mode == Mode::kGraphics ? 15 : 7};
+  s.turtle_cache = TurtleCache{};
+}
 
 int TextRows() { return services().screen.mode == Mode::kGraphics ? 30 : TextScreen::kRows; }
 
 void UseFrontend(Frontend* frontend) { services().frontend = frontend; }
 
-void SetGraphicsMode() {
-  Services& s = services();
-  s.screen.mode = Mode::kGraphics;
-  s.screen.pixels.Fill(0);
-  s.graphics = GraphicsState{};
-  s.text = TextState{};
-  s.text.colour = 15;
-  s.screen.cursor_row = s.screen.cursor_column = 1;
-}
+void SetGraphicsMode() { ResetDisplay(Mode::kGraphics); }
 
-void SetTextMode() {
-  Services& s = services();
-  s.screen.mode = Mode::kText;
-  s.screen.text.Fill(TextCell{' ', 7});
-  s.graphics = GraphicsState{};
-  s.text = TextState{};
-  s.text.colour = 7;
-  s.screen.cursor_row = s.screen.cursor_column = 1;
-}
+void SetTextMode() { ResetDisplay(Mode::kText); }
 
 }  // namespace display

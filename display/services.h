@@ -3,21 +3,13 @@
 // The services' own state, shared by their implementation files and by the program's runner.
 // The instrument never includes this; it sees only display/display.h.
 
-#include <cstdint>
-
+#include "display/graphics/pixel_point.h"
+#include "display/graphics/turtle.h"
 #include "display/screen.h"
 
 namespace display {
 
 class Frontend;
-
-// A viewport-relative pixel position. Wide enough for any mapped point: the trace reaches about
-// 611,000 pixels from the centre line, and the last point referenced keeps such an end unclipped.
-struct PixelPoint {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  bool operator==(const PixelPoint&) const = default;
-};
 
 struct GraphicsState {
   // Clip rectangle in screen pixels, inclusive.
@@ -27,11 +19,15 @@ struct GraphicsState {
   int origin_x = 0, origin_y = 0;
   // One less than the viewport's width and height.
   int extent_w = Surface::kWidth - 1, extent_h = Surface::kHeight - 1;
+  // The window: the logical coordinates mapped onto the viewport, when one is set.
   bool window_active = false;
-  float wxmin = 0, wxmax = 0, wymin = 0, wymax = 0;
-  float sx = 0, sy = 0;
+  float window_xmin = 0, window_xmax = 0, window_ymin = 0, window_ymax = 0;
+  // The window's pixels per logical unit along each axis.
+  float scale_x = 0, scale_y = 0;
+  // The last point referenced, where LineTo and the turtle's pen start.
   PixelPoint last{Surface::kWidth / 2, Surface::kHeight / 2};
   int pen_colour = 15;
+  bool operator==(const GraphicsState&) const = default;
 };
 
 struct TextState {
@@ -40,18 +36,30 @@ struct TextState {
   bool pending_wrap = false;
   // Graphics mode: the text colour 0..15. Text mode: the attribute byte.
   int colour = 7;
+  bool operator==(const TextState&) const = default;
 };
 
 struct Services {
   Screen screen;
   GraphicsState graphics;
   TextState text;
+  // The last turtle string drawn, kept read.
+  TurtleCache turtle_cache;
   Frontend* frontend = nullptr;
+
+ private:
+  // The one instance, alive for the whole run; services() is the one way to it.
+  static Services instance_;
+  friend Services& services();
 };
 
-// The one instance, alive for the whole run.
-extern Services the_services;
-inline Services& services() { return the_services; }
+// The services' state. Inline: the drawing and text calls reach it for every line and character.
+inline Services& services() { return Services::instance_; }
+
+// Puts the display in `mode` as a program finds it at its start: both pictures blank, the cursor
+// hidden at row 1, column 1, the graphics state, the text state (its colour 15 in graphics mode, 7
+// in text mode) and the turtle cache as new. The front-end stays.
+void ResetDisplay(Mode mode);
 
 // Number of text rows of the current mode: 30 in graphics, 25 in text.
 int TextRows();

@@ -13,7 +13,6 @@ class TickClock {
   static constexpr double kTicksPerSecond = 18.20648193359375;
 
   TickClock() : start_(Clock::now()) {}
-  explicit TickClock(Clock::time_point start) : start_(start) {}
 
   // Tick changes since the start, at time `now`.
   std::uint64_t TicksAt(Clock::time_point now) const;

@@ -8,7 +8,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
                 libvterm-dev)
 # And those the tests, benchmarks and fuzzers need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
+               clang-tidy xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
 
 ensure_packages() {
   local missing=() package
@@ -53,6 +53,58 @@ configure_and_build() {
     return 1
   fi
   [ "${QUIET:-0}" = 1 ] || cat "$log" >&2
+}
+
+# The folders whose sources scripts/test holds to the checks of .clang-tidy; the rest of the tree
+# is checked by hand with scripts/tidy until it is clean too.
+TIDY_FOLDERS=(display)
+
+# run_tidy BUILD_DIR [FOLDER...]: runs clang-tidy with the checks of .clang-tidy over the tracked
+# .cpp files of the folders (of the whole tree when none is named) that BUILD_DIR's
+# compile_commands.json builds, and over the headers of those folders that they include. Prints
+# each warning once, then their count; fails when there is any.
+run_tidy() {
+  local build="$1"
+  shift
+  local database="$build/compile_commands.json"
+  if [ ! -f "$database" ]; then
+    echo "$database is missing: build in $build first" >&2
+    return 1
+  fi
+  local patterns=('*.cpp') header_filter=()
+  if [ $# -gt 0 ]; then
+    patterns=("${@/%//*.cpp}")
+    header_filter=(--header-filter="^$ROOT/($(IFS='|' && echo "$*"))/")
+  fi
+  local files=() file
+  while IFS= read -r file; do
+    grep -qF "\"file\": \"$ROOT/$file\"" "$database" && files+=("$ROOT/$file")
+  done < <(git -C "$ROOT" ls-files -- "${patterns[@]}")
+  if [ ${#files[@]} -eq 0 ]; then
+    echo "No file to check in ${*:-the tree}" >&2
+    return 1
+  fi
+  echo "clang-tidy on ${#files[@]} files of ${*:-the tree}" >&2
+  local log="$build/tidy.log" status=0
+  # Warnings alone leave clang-tidy's status at 0; a file it could not compile, or a crash, does not.
+  printf '%s\n' "${files[@]}" |
+    xargs -P "${TIDY_JOBS:-$(nproc)}" -n 2 clang-tidy -p "$build" --quiet "${header_filter[@]}" \
+      >"$log" 2>&1 || status=$?
+  local found
+  found="$(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$log" | sed "s|^$ROOT/||" | sort -u ||
+    true)"
+  if [ -z "$found" ] && [ "$status" -ne 0 ]; then
+    tail -n 30 "$log" >&2
+    echo "clang-tidy failed (status $status); the whole output is $log" >&2
+    return 1
+  fi
+  if [ -z "$found" ]; then
+    echo "clang-tidy: no warning" >&2
+    return 0
+  fi
+  echo "$found" >&2
+  echo "clang-tidy: $(wc -l <<<"$found") warnings (the whole output is $log)" >&2
+  return 1
 }
 
 # The fuzz targets, each with the committed seeds in fuzz/corpus/NAME.

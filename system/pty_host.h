@@ -51,9 +51,6 @@ class PtyHost {
   // cursor.
   void CopyTo(Screen& screen) const;
 
-  // The pseudo-terminal, to wait on together with other input; -1 before Start.
-  int fd() const { return master_; }
-
  private:
   // Reads at most `limit` bytes of the child's output, so that a child that writes without end
   // cannot hold up its owner's event loop.

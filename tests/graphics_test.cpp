@@ -43,10 +43,46 @@ TEST_F(GraphicsTest, GraphicsModeStartsBlackWithTheLastPointAtTheCentre) {
   EXPECT_FALSE(Graphics().window_active);
 }
 
+// Both modes, and the start of a run, reset the whole display through one path: nothing a program
+// set before, in either mode, survives it.
+TEST(DisplayReset, EveryModeChangeStartsFromAFreshDisplay) {
+  for (const display::Mode mode : {display::Mode::kGraphics, display::Mode::kText}) {
+    SCOPED_TRACE(mode == display::Mode::kGraphics ? "graphics" : "text");
+    display::SetTextMode();
+    display::SetTextColour(0x14);
+    display::PrintText("texto");
+    display::SetGraphicsMode();
+    display::SetViewport(10, 20, 300, 200, 3);
+    display::SetWindow(0, 0, 10, 10);
+    display::DrawTurtle("C4 R20 D20");
+    display::SetTextColour(9);
+    display::SetCursor(7, 9);
+    display::PrintText("x");
+
+    if (mode == display::Mode::kGraphics) {
+      display::SetGraphicsMode();
+    } else {
+      display::SetTextMode();
+    }
+    const display::Services& s = display::services();
+    EXPECT_EQ(s.screen.mode, mode);
+    EXPECT_EQ(CountColour(0, 0, 639, 479, 0), 640 * 480);
+    display::TextScreen blank;
+    EXPECT_EQ(s.screen.text, blank);
+    EXPECT_FALSE(s.screen.cursor_visible);
+    EXPECT_EQ(s.screen.cursor_row, 1);
+    EXPECT_EQ(s.screen.cursor_column, 1);
+    EXPECT_EQ(s.graphics, display::GraphicsState{});
+    EXPECT_EQ(s.text, (display::TextState{.colour = mode == display::Mode::kGraphics ? 15 : 7}));
+    EXPECT_TRUE(s.turtle_cache.text.empty());
+    EXPECT_TRUE(s.turtle_cache.commands.empty());
+  }
+}
+
 TEST_F(GraphicsTest, ScreenAreaWindowMapsCornersAndCentre) {
   SetScreenArea();
-  EXPECT_EQ(Graphics().sx, 63.6619758605957f);
-  EXPECT_EQ(Graphics().sy, 145.4545440673828f);
+  EXPECT_EQ(Graphics().scale_x, 63.6619758605957f);
+  EXPECT_EQ(Graphics().scale_y, 145.4545440673828f);
   struct Case {
     float x, y;
     int screen_x, screen_y;

@@ -130,9 +130,12 @@ TEST_P(TextOutput, NewLineOnTheBottomRowScrollsOnce) {
 }
 
 TEST_P(TextOutput, CursorLimitsAreThoseOfTheGrid) {
-  for (auto [row, column] : {std::pair{0, 1}, {bottom() + 1, 1}, {1, 0}, {1, 81}, {-1, -1}}) {
-    SCOPED_TRACE(testing::Message() << row << ", " << column);
-    ExpectIllegalCall([&] { display::SetCursor(row, column); });
+  // A plain pair, not a structured binding: clang 14, which clang-tidy builds with, cannot capture
+  // a binding in a lambda.
+  for (const std::pair<int, int>& cell :
+       {std::pair{0, 1}, {bottom() + 1, 1}, {1, 0}, {1, 81}, {-1, -1}}) {
+    SCOPED_TRACE(testing::Message() << cell.first << ", " << cell.second);
+    ExpectIllegalCall([&] { display::SetCursor(cell.first, cell.second); });
   }
   display::SetCursor(bottom(), 80);
   EXPECT_EQ(Cursor(), std::make_pair(bottom(), 80));

@@ -12,7 +12,8 @@
 namespace display {
 namespace {
 
-GraphicsState& state() { return services().graphics; }
+// The parts of the services' state the drawing calls work on.
+GraphicsState& graphics() { return services().graphics; }
 Surface& surface() { return services().screen.pixels; }
 
 // Rounds a mapped coordinate to the nearest pixel, halves to even. Beyond 2^50 pixels a
@@ -25,8 +26,24 @@ std::int64_t RoundToPixel(double v) {
   return static_cast<std::int64_t>(RoundHalfEven(v));
 }
 
+// The pixels per logical unit of the window on the viewport, along each axis, in single precision.
+void SetWindowScale(GraphicsState& g) {
+  g.scale_x = static_cast<float>(g.extent_w / (static_cast<double>(g.window_xmax) - g.window_xmin));
+  g.scale_y = static_cast<float>(g.extent_h / (static_cast<double>(g.window_ymax) - g.window_ymin));
+}
+
+// Maps a logical point to viewport-relative pixels, through the window when one is active.
+PixelPoint MapPoint(float x, float y) {
+  const GraphicsState& g = graphics();
+  if (!g.window_active) return {RoundToPixel(x), RoundToPixel(y)};
+  const double px = (static_cast<double>(x) - g.window_xmin) * static_cast<double>(g.scale_x);
+  const double py =
+      g.extent_h - (static_cast<double>(y) - g.window_ymin) * static_cast<double>(g.scale_y);
+  return {RoundToPixel(px), RoundToPixel(py)};
+}
+
 bool InsideClip(std::int64_t x, std::int64_t y) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   return x >= g.clip_xmin && x <= g.clip_xmax && y >= g.clip_ymin && y <= g.clip_ymax;
 }
 
@@ -42,6 +59,41 @@ void SetColumn(std::uint8_t* pixels, int offset, int count, int stride, std::uin
     pixels[offset + 3 * stride] = colour;
   }
   for (; i < count; ++i, offset += stride) pixels[offset] = colour;
+}
+
+// Sets the pixels of a line that takes one step right per pixel and at most one step up or down
+// (0 < dy <= dx), from (x, y) on: the error term decides each step.
+void SetShallowLine(Surface& s, int x, int y, int dx, int dy, int y_step, std::uint8_t colour) {
+  int error = 2 * dy - dx;
+  for (int i = 0; i <= dx; ++i) {
+    s.at(x, y) = colour;
+    if (error >= 0) {
+      y += y_step;
+      error += 2 * dy - 2 * dx;
+    } else {
+      error += 2 * dy;
+    }
+    ++x;
+  }
+}
+
+// Sets the pixels of a steep line (0 < dx < dy) from (x, y) on, a vertical run of pixels in each
+// column. The run ends at the first pixel where the error term of the pixel-by-pixel loop is not
+// negative; working that out once per column sets the same pixels with a plain store loop, which
+// the steep strokes of a trace with many periods need.
+void SetSteepLine(Surface& s, int x, int y, int dx, int dy, int y_step, std::uint8_t colour) {
+  int error = 2 * dx - dy;
+  int left = dy + 1;
+  const int stride = y_step * Surface::kWidth;
+  std::uint8_t* pixels = s.row(0);
+  int offset = y * Surface::kWidth + x;
+  while (left > 0) {
+    const int run = std::min(left, error >= 0 ? 1 : 1 + (2 * dx - 1 - error) / (2 * dx));
+    left -= run;
+    error += (run - 1) * 2 * dx + 2 * dx - 2 * dy;
+    SetColumn(pixels, offset, run, stride, colour);
+    offset += run * stride + 1;
+  }
 }
 
 // Sets the pixels of a line between two screen pixels inside the clip rectangle, both ends
@@ -67,72 +119,76 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   // without its error term.
   if (dy == 0) {
     std::fill(s.row(y1) + x1, s.row(y1) + x2 + 1, colour);
-    return;
-  }
-  if (dx == 0) {
+  } else if (dx == 0) {
     SetColumn(s.row(0), std::min(y1, y2) * Surface::kWidth + x1, dy + 1, Surface::kWidth, colour);
-    return;
-  }
-  if (dx >= dy) {
-    int x = x1;
-    int y = y1;
-    int error = 2 * dy - dx;
-    for (int i = 0; i <= dx; ++i) {
-      s.at(x, y) = colour;
-      if (error >= 0) {
-        y += y_step;
-        error += 2 * dy - 2 * dx;
-      } else {
-        error += 2 * dy;
-      }
-      ++x;
-    }
-    return;
-  }
-  // A steep line is a vertical run of pixels in each column. The run ends at the first pixel
-  // where the error term of the pixel-by-pixel loop is not negative; working that out once per
-  // column sets the same pixels with a plain store loop, which the steep strokes of a trace with
-  // many periods need.
-  int error = 2 * dx - dy;
-  int left = dy + 1;
-  const int stride = y_step * Surface::kWidth;
-  std::uint8_t* pixels = s.row(0);
-  int offset = y1 * Surface::kWidth + x1;
-  while (left > 0) {
-    const int run = std::min(left, error >= 0 ? 1 : 1 + (2 * dx - 1 - error) / (2 * dx));
-    left -= run;
-    error += (run - 1) * 2 * dx + 2 * dx - 2 * dy;
-    SetColumn(pixels, offset, run, stride, colour);
-    offset += run * stride + 1;
+  } else if (dx >= dy) {
+    SetShallowLine(s, x1, y1, dx, dy, y_step, colour);
+  } else {
+    SetSteepLine(s, x1, y1, dx, dy, y_step, colour);
   }
 }
 
+// The clip rectangle in single precision, the precision the clipping computes in.
+struct ClipBox {
+  float xmin, ymin, xmax, ymax;
+};
+
+ClipBox ClipBoxOf(const GraphicsState& g) {
+  return {static_cast<float>(g.clip_xmin), static_cast<float>(g.clip_ymin),
+          static_cast<float>(g.clip_xmax), static_cast<float>(g.clip_ymax)};
+}
+
+// The sides of the clip rectangle a point lies beyond, one bit each; 0 inside.
 enum Outcode { kLeft = 1, kRight = 2, kAbove = 4, kBelow = 8 };
+
+int OutcodeOf(const ClipBox& box, float x, float y) {
+  int c = 0;
+  if (x < box.xmin) c |= kLeft;
+  if (x > box.xmax) c |= kRight;
+  if (y < box.ymin) c |= kAbove;
+  if (y > box.ymax) c |= kBelow;
+  return c;
+}
+
+// The line through the unclipped ends, y = slope x + intercept, unless it is vertical.
+struct ClipLine {
+  bool vertical;
+  float slope, intercept;
+};
+
+ClipLine LineThrough(float x1, float y1, float x2, float y2) {
+  if (x1 == x2) return {true, 0, 0};
+  const float slope = (y2 - y1) / (x2 - x1);
+  return {false, slope, y1 - slope * x1};
+}
+
+// Moves an outside end onto the first edge its outcode names, along the line.
+void MoveOntoEdge(const ClipBox& box, const ClipLine& line, int code, float& x, float& y) {
+  if (line.vertical) {
+    y = std::clamp(y, box.ymin, box.ymax);
+  } else if (code & kLeft) {
+    x = box.xmin;
+    y = line.slope * x + line.intercept;
+  } else if (code & kRight) {
+    x = box.xmax;
+    y = line.slope * x + line.intercept;
+  } else if (code & kAbove) {
+    y = box.ymin;
+    x = (y - line.intercept) / line.slope;
+  } else {
+    y = box.ymax;
+    x = (y - line.intercept) / line.slope;
+  }
+}
 
 // Clips a segment in screen pixels to the clip rectangle in single precision, moving one outside
 // end point at a time onto the first edge it violates along the line through the unclipped
 // points. Returns false when nothing of it is inside.
 bool ClipSegment(float& x1, float& y1, float& x2, float& y2) {
-  const GraphicsState& g = state();
-  const float xmin = static_cast<float>(g.clip_xmin), xmax = static_cast<float>(g.clip_xmax);
-  const float ymin = static_cast<float>(g.clip_ymin), ymax = static_cast<float>(g.clip_ymax);
-  auto code = [&](float x, float y) {
-    int c = 0;
-    if (x < xmin) c |= kLeft;
-    if (x > xmax) c |= kRight;
-    if (y < ymin) c |= kAbove;
-    if (y > ymax) c |= kBelow;
-    return c;
-  };
-  int c1 = code(x1, y1);
-  int c2 = code(x2, y2);
-  const bool vertical = x1 == x2;
-  float m = 0;
-  float b = 0;
-  if (!vertical) {
-    m = (y2 - y1) / (x2 - x1);
-    b = y1 - m * x1;
-  }
+  const ClipBox box = ClipBoxOf(graphics());
+  int c1 = OutcodeOf(box, x1, y1);
+  int c2 = OutcodeOf(box, x2, y2);
+  const ClipLine line = LineThrough(x1, y1, x2, y2);
   // Each move puts a point on an edge; a segment that still is outside after this many moves
   // only grazes a corner, where single-precision rounding could make the points trade edges
   // forever. Nothing of it is inside.
@@ -143,36 +199,50 @@ bool ClipSegment(float& x1, float& y1, float& x2, float& y2) {
     float& x = first ? x1 : x2;
     float& y = first ? y1 : y2;
     int& c = first ? c1 : c2;
-    if (vertical) {
-      y = std::clamp(y, ymin, ymax);
-    } else if (c & kLeft) {
-      x = xmin;
-      y = m * x + b;
-    } else if (c & kRight) {
-      x = xmax;
-      y = m * x + b;
-    } else if (c & kAbove) {
-      y = ymin;
-      x = (y - b) / m;
-    } else {
-      y = ymax;
-      x = (y - b) / m;
-    }
-    c = code(x, y);
+    MoveOntoEdge(box, line, c, x, y);
+    c = OutcodeOf(box, x, y);
   }
   return true;
 }
 
-void Sort(PixelPoint& a, PixelPoint& b) {
+// Draws the border of a viewport: one pixel outside it, straight onto the screen. A side off the
+// screen is left out and the others are cut to it.
+void DrawViewportBorder(int x1, int y1, int x2, int y2, std::uint8_t ink) {
+  Surface& s = surface();
+  const int left = std::max(x1 - 1, 0), right = std::min(x2 + 1, Surface::kWidth - 1);
+  const int top = std::max(y1 - 1, 0), bottom = std::min(y2 + 1, Surface::kHeight - 1);
+  if (y1 - 1 >= 0) std::fill(s.row(y1 - 1) + left, s.row(y1 - 1) + right + 1, ink);
+  if (y2 + 1 < Surface::kHeight) std::fill(s.row(y2 + 1) + left, s.row(y2 + 1) + right + 1, ink);
+  for (int y = top; y <= bottom; ++y) {
+    if (x1 - 1 >= 0) s.at(x1 - 1, y) = ink;
+    if (x2 + 1 < Surface::kWidth) s.at(x2 + 1, y) = ink;
+  }
+}
+
+// Makes `a` the corner with the smaller coordinates of the box the two corners span, `b` the other.
+void OrderCorners(PixelPoint& a, PixelPoint& b) {
   if (a.x > b.x) std::swap(a.x, b.x);
   if (a.y > b.y) std::swap(a.y, b.y);
+}
+
+// Adds to `work` one seed per run of open pixels from `left` to `right` on `row`, a row next to a
+// span just painted.
+template <class IsOpen>
+void SeedRuns(const IsOpen& open, int left, int right, int row,
+              std::vector<std::pair<int, int>>& work) {
+  bool in_run = false;
+  for (int i = left; i <= right; ++i) {
+    const bool o = open(i, row);
+    if (o && !in_run) work.emplace_back(i, row);
+    in_run = o;
+  }
 }
 
 // Sets every pixel of the region reachable from the seed (a screen pixel inside the clip
 // rectangle, not of the border colour) without crossing the border colour or the clip
 // rectangle, one horizontal span at a time.
 void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   Surface& s = surface();
   const int width = g.clip_xmax - g.clip_xmin + 1;
   const int height = g.clip_ymax - g.clip_ymin + 1;
@@ -195,15 +265,8 @@ void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) 
       s.at(i, y) = paint;
       visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (i - g.clip_xmin)] = true;
     }
-    // One seed per run of open pixels on the rows above and below.
     for (int row : {y - 1, y + 1}) {
-      if (row < g.clip_ymin || row > g.clip_ymax) continue;
-      bool in_run = false;
-      for (int i = left; i <= right; ++i) {
-        const bool o = open(i, row);
-        if (o && !in_run) work.emplace_back(i, row);
-        in_run = o;
-      }
+      if (row >= g.clip_ymin && row <= g.clip_ymax) SeedRuns(open, left, right, row, work);
     }
   }
 }
@@ -214,16 +277,8 @@ void RequireGraphicsMode() {
   if (services().screen.mode != Mode::kGraphics) Fail(kIllegalFunctionCall);
 }
 
-PixelPoint MapPoint(float x, float y) {
-  const GraphicsState& g = state();
-  if (!g.window_active) return {RoundToPixel(x), RoundToPixel(y)};
-  const double px = (static_cast<double>(x) - g.wxmin) * static_cast<double>(g.sx);
-  const double py = g.extent_h - (static_cast<double>(y) - g.wymin) * static_cast<double>(g.sy);
-  return {RoundToPixel(px), RoundToPixel(py)};
-}
-
 void DrawLine(PixelPoint from, PixelPoint to, int colour) {
-  const GraphicsState& g = state();
+  const GraphicsState& g = graphics();
   const auto ink = static_cast<std::uint8_t>(colour & 15);
   const std::int64_t x1 = g.origin_x + from.x, y1 = g.origin_y + from.y;
   const std::int64_t x2 = g.origin_x + to.x, y2 = g.origin_y + to.y;
@@ -247,7 +302,7 @@ void SetViewport(int x1, int y1, int x2, int y2, int border) {
   if (x1 == x2 || y1 == y2 || x1 < 0 || y1 < 0 || x2 >= Surface::kWidth || y2 >= Surface::kHeight) {
     Fail(kIllegalFunctionCall);
   }
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.clip_xmin = x1;
   g.clip_ymin = y1;
   g.clip_xmax = x2;
@@ -257,45 +312,29 @@ void SetViewport(int x1, int y1, int x2, int y2, int border) {
   g.extent_w = x2 - x1;
   g.extent_h = y2 - y1;
 
-  // The border lies one pixel outside the viewport and is drawn straight onto the screen; a side
-  // off the screen is left out and the others are cut to it.
-  Surface& s = surface();
-  const auto ink = static_cast<std::uint8_t>(border & 15);
-  const int left = std::max(x1 - 1, 0), right = std::min(x2 + 1, Surface::kWidth - 1);
-  const int top = std::max(y1 - 1, 0), bottom = std::min(y2 + 1, Surface::kHeight - 1);
-  if (y1 - 1 >= 0) std::fill(s.row(y1 - 1) + left, s.row(y1 - 1) + right + 1, ink);
-  if (y2 + 1 < Surface::kHeight) std::fill(s.row(y2 + 1) + left, s.row(y2 + 1) + right + 1, ink);
-  for (int y = top; y <= bottom; ++y) {
-    if (x1 - 1 >= 0) s.at(x1 - 1, y) = ink;
-    if (x2 + 1 < Surface::kWidth) s.at(x2 + 1, y) = ink;
-  }
-
+  DrawViewportBorder(x1, y1, x2, y2, static_cast<std::uint8_t>(border & 15));
   g.last = {(g.extent_w + 1) / 2, (g.extent_h + 1) / 2};
-  if (g.window_active) {
-    g.sx = static_cast<float>(g.extent_w / (static_cast<double>(g.wxmax) - g.wxmin));
-    g.sy = static_cast<float>(g.extent_h / (static_cast<double>(g.wymax) - g.wymin));
-  }
+  if (g.window_active) SetWindowScale(g);
 }
 
 void SetWindow(float x1, float y1, float x2, float y2) {
   RequireGraphicsMode();
   if (x1 == x2 || y1 == y2) Fail(kIllegalFunctionCall);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.window_active = true;
-  g.wxmin = std::min(x1, x2);
-  g.wxmax = std::max(x1, x2);
-  g.wymin = std::min(y1, y2);
-  g.wymax = std::max(y1, y2);
-  g.sx = static_cast<float>(g.extent_w / (static_cast<double>(g.wxmax) - g.wxmin));
-  g.sy = static_cast<float>(g.extent_h / (static_cast<double>(g.wymax) - g.wymin));
+  g.window_xmin = std::min(x1, x2);
+  g.window_xmax = std::max(x1, x2);
+  g.window_ymin = std::min(y1, y2);
+  g.window_ymax = std::max(y1, y2);
+  SetWindowScale(g);
 }
 
 void DrawBox(float x1, float y1, float x2, float y2, int colour) {
   RequireGraphicsMode();
   PixelPoint a = MapPoint(x1, y1);
   PixelPoint b = MapPoint(x2, y2);
-  state().last = b;
-  Sort(a, b);
+  graphics().last = b;
+  OrderCorners(a, b);
   DrawLine({a.x, a.y}, {b.x, a.y}, colour);
   DrawLine({b.x, a.y}, {b.x, b.y}, colour);
   DrawLine({a.x, b.y}, {b.x, b.y}, colour);
@@ -306,9 +345,9 @@ void FillBox(float x1, float y1, float x2, float y2, int colour) {
   RequireGraphicsMode();
   PixelPoint a = MapPoint(x1, y1);
   PixelPoint b = MapPoint(x2, y2);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = b;
-  Sort(a, b);
+  OrderCorners(a, b);
   const std::int64_t left = std::max<std::int64_t>(g.origin_x + a.x, g.clip_xmin);
   const std::int64_t right = std::min<std::int64_t>(g.origin_x + b.x, g.clip_xmax);
   const std::int64_t top = std::max<std::int64_t>(g.origin_y + a.y, g.clip_ymin);
@@ -324,14 +363,14 @@ void FillBox(float x1, float y1, float x2, float y2, int colour) {
 void LineTo(float x, float y, int colour) {
   RequireGraphicsMode();
   const PixelPoint end = MapPoint(x, y);
-  DrawLine(state().last, end, colour);
-  state().last = end;
+  DrawLine(graphics().last, end, colour);
+  graphics().last = end;
 }
 
 void SetPoint(float x, float y, int colour) {
   RequireGraphicsMode();
   const PixelPoint p = MapPoint(x, y);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = p;
   if (InsideClip(g.origin_x + p.x, g.origin_y + p.y)) {
     surface().at(static_cast<int>(g.origin_x + p.x), static_cast<int>(g.origin_y + p.y)) =
@@ -342,7 +381,7 @@ void SetPoint(float x, float y, int colour) {
 std::int16_t ReadPoint(float x, float y) {
   RequireGraphicsMode();
   const PixelPoint p = MapPoint(x, y);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = p;
   if (!InsideClip(g.origin_x + p.x, g.origin_y + p.y)) return -1;
   return surface().at(static_cast<int>(g.origin_x + p.x), static_cast<int>(g.origin_y + p.y));
@@ -351,7 +390,7 @@ std::int16_t ReadPoint(float x, float y) {
 void PaintRegion(float x, float y, int paint, int border) {
   RequireGraphicsMode();
   const PixelPoint p = MapPoint(x, y);
-  GraphicsState& g = state();
+  GraphicsState& g = graphics();
   g.last = p;
   const std::int64_t sx = g.origin_x + p.x, sy = g.origin_y + p.y;
   const auto border_ink = static_cast<std::uint8_t>(border & 15);

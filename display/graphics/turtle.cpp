@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "display/display.h"
 #include "display/errors.h"
 #include "display/graphics/primitives.h"
+#include "display/services.h"
 
 namespace display {
 namespace {
@@ -50,37 +49,73 @@ std::optional<int> ReadCount(std::string_view& s) {
 }
 
 // An unsigned number after blanks: a coordinate of "M" or the colour of "C".
-std::optional<int> ReadNumber(std::string_view& s) {
+std::optional<int> ReadUnsigned(std::string_view& s) {
   SkipBlanks(s);
   return ReadDigits(s);
 }
 
 // The direction of a relative move along each axis, y growing downwards; nothing for a letter
 // that is no relative move.
-struct Step {
+struct Direction {
   int dx, dy;
 };
-std::optional<Step> MoveDirection(char letter) {
+std::optional<Direction> MoveDirection(char letter) {
   switch (letter) {
     case 'U':
-      return Step{0, -1};
+      return Direction{0, -1};
     case 'D':
-      return Step{0, 1};
+      return Direction{0, 1};
     case 'L':
-      return Step{-1, 0};
+      return Direction{-1, 0};
     case 'R':
-      return Step{1, 0};
+      return Direction{1, 0};
     case 'E':
-      return Step{1, -1};
+      return Direction{1, -1};
     case 'F':
-      return Step{1, 1};
+      return Direction{1, 1};
     case 'G':
-      return Step{-1, 1};
+      return Direction{-1, 1};
     case 'H':
-      return Step{-1, -1};
+      return Direction{-1, -1};
     default:
       return std::nullopt;
   }
+}
+
+// "M": an absolute move to x, y.
+std::optional<TurtleCommand> ReadMoveTo(std::string_view& s, bool draw) {
+  const std::optional<int> x = ReadUnsigned(s);
+  if (!x) return std::nullopt;
+  SkipBlanks(s);
+  if (s.empty() || s.front() != ',') return std::nullopt;
+  s.remove_prefix(1);
+  const std::optional<int> y = ReadUnsigned(s);
+  if (!y) return std::nullopt;
+  return TurtleCommand{.kind = TurtleCommand::Kind::kMove, .target = {*x, *y}, .draw = draw};
+}
+
+// The command that `letter` begins, its arguments read from `s`; nothing when the letter is no
+// command or its arguments are bad.
+std::optional<TurtleCommand> ReadCommand(char letter, std::string_view& s, PixelPoint pen,
+                                         bool draw) {
+  using Kind = TurtleCommand::Kind;
+  if (const std::optional<Direction> direction = MoveDirection(letter)) {
+    const std::optional<int> count = ReadCount(s);
+    if (!count) return std::nullopt;
+    // The pen may stand far outside the viewport; 64 bits hold it plus any count.
+    return TurtleCommand{.kind = Kind::kMove,
+                         .target = {pen.x + std::int64_t{direction->dx} * *count,
+                                    pen.y + std::int64_t{direction->dy} * *count},
+                         .relative = true,
+                         .draw = draw};
+  }
+  if (letter == 'M') return ReadMoveTo(s, draw);
+  if (letter == 'C') {
+    const std::optional<int> colour = ReadUnsigned(s);
+    if (!colour) return std::nullopt;
+    return TurtleCommand{.kind = Kind::kColour, .target = pen, .colour = *colour & 15};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -89,7 +124,6 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
   using Kind = TurtleCommand::Kind;
   // Read on a copy, so that a failing command leaves the reader at its start.
   std::string_view s = rest_;
-  const TurtleCommand bad{.kind = Kind::kBad, .target = pen};
   bool draw = true;
   for (;;) {
     SkipBlanks(s);
@@ -105,66 +139,33 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
       draw = false;
       continue;
     }
-    TurtleCommand command;
-    if (const std::optional<Step> step = MoveDirection(letter)) {
-      const std::optional<int> count = ReadCount(s);
-      if (!count) return bad;
-      // The pen may stand far outside the viewport; 64 bits hold it plus any count.
-      command = {.kind = Kind::kMove,
-                 .target = {pen.x + std::int64_t{step->dx} * *count,
-                            pen.y + std::int64_t{step->dy} * *count},
-                 .relative = true,
-                 .draw = draw};
-    } else if (letter == 'M') {
-      const std::optional<int> x = ReadNumber(s);
-      if (!x) return bad;
-      SkipBlanks(s);
-      if (s.empty() || s.front() != ',') return bad;
-      s.remove_prefix(1);
-      const std::optional<int> y = ReadNumber(s);
-      if (!y) return bad;
-      command = {.kind = Kind::kMove, .target = {*x, *y}, .draw = draw};
-    } else if (letter == 'C') {
-      const std::optional<int> colour = ReadNumber(s);
-      if (!colour) return bad;
-      command = {.kind = Kind::kColour, .target = pen, .colour = *colour & 15};
-    } else {
-      return bad;
-    }
+    const std::optional<TurtleCommand> command = ReadCommand(letter, s, pen, draw);
+    if (!command) return {.kind = Kind::kBad, .target = pen};
     rest_ = s;
-    return command;
+    return *command;
   }
 }
 
 namespace {
 
-// A string read into its commands, up to its end or its first bad command. Moves are read from
-// the pen at (0, 0), so that a relative move holds its offset.
-struct ReadString {
-  std::string text;
-  std::vector<TurtleCommand> commands;
-  bool bad = false;
-};
-
-// The graticule passes the same short strings many times in a row, and reading them again on
-// every pass cost more than drawing them: the last string is kept read.
-const ReadString& Read(std::string_view commands) {
-  static ReadString last;
-  if (commands == last.text && !last.text.empty()) return last;
-  last.text = commands;
-  last.commands.clear();
-  last.bad = false;
+// The commands of `commands`, read again only when the string is not the one read last.
+const TurtleCache& Read(std::string_view commands) {
+  TurtleCache& cache = services().turtle_cache;
+  if (commands == cache.text && !cache.text.empty()) return cache;
+  cache.text = commands;
+  cache.commands.clear();
+  cache.bad = false;
   TurtleReader reader(commands);
   for (;;) {
     const TurtleCommand command = reader.Next({0, 0});
     if (command.kind == TurtleCommand::Kind::kEnd) break;
     if (command.kind == TurtleCommand::Kind::kBad) {
-      last.bad = true;
+      cache.bad = true;
       break;
     }
-    last.commands.push_back(command);
+    cache.commands.push_back(command);
   }
-  return last;
+  return cache;
 }
 
 }  // namespace
@@ -172,7 +173,7 @@ const ReadString& Read(std::string_view commands) {
 void DrawTurtle(std::string_view commands) {
   RequireGraphicsMode();
   GraphicsState& g = services().graphics;
-  const ReadString& read = Read(commands);
+  const TurtleCache& read = Read(commands);
   for (const TurtleCommand& command : read.commands) {
     if (command.kind == TurtleCommand::Kind::kColour) {
       g.pen_colour = command.colour;

@@ -3,9 +3,11 @@
 // The turtle command reader on its own, apart from the surface, so that a string can be read
 // (and a reader driven by any input) without a display.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "display/services.h"
+#include "display/graphics/pixel_point.h"
 
 namespace display {
 
@@ -42,6 +44,16 @@ class TurtleReader {
 
  private:
   std::string_view rest_;
+};
+
+// The last string DrawTurtle drew, read into its commands up to its end or its first bad command.
+// The graticule passes the same short strings many times in a row, and reading them again on every
+// pass cost more than drawing them. Moves are read from the pen at (0, 0), so that a relative move
+// holds its offset.
+struct TurtleCache {
+  std::string text;
+  std::vector<TurtleCommand> commands;
+  bool bad = false;  // reading stopped at a bad command
 };
 
 }  // namespace display

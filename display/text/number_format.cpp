@@ -11,14 +11,14 @@ namespace display {
 
 namespace {
 
-struct Picture {
+struct NumericPicture {
   std::size_t integer_positions = 0;
   bool point = false;
   std::size_t decimals = 0;
 };
 
-std::optional<Picture> ParsePicture(std::string_view text) {
-  Picture picture;
+std::optional<NumericPicture> ParsePicture(std::string_view text) {
+  NumericPicture picture;
   std::size_t i = 0;
   while (i < text.size() && text[i] == '#') ++i;
   picture.integer_positions = i;
@@ -91,7 +91,7 @@ std::string RoundToDecimals(float magnitude, std::size_t decimals) {
 }  // namespace
 
 std::optional<std::string> FormatNumber(std::string_view picture_text, float value) {
-  const std::optional<Picture> picture = ParsePicture(picture_text);
+  const std::optional<NumericPicture> picture = ParsePicture(picture_text);
   if (!picture) return std::nullopt;
   if (std::isnan(value)) return "%NAN";
   if (std::isinf(value)) return value < 0 ? "%-INF" : "%INF";
