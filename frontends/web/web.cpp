@@ -1,7 +1,9 @@
 #include "frontends/web/web.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "display/errors.h"
 #include "display/image/picture.h"
@@ -19,17 +21,17 @@ bool SameCursor(const Screen& a, const Screen& b) {
           (a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column));
 }
 
-// The canvas's bytes: the palette's RGB of every pixel, opaque.
-std::vector<std::uint8_t> Rgba(const IndexedImage& image) {
-  const std::vector<std::uint8_t> rgb = ToRgb(image);
-  std::vector<std::uint8_t> rgba(image.pixels.size() * 4);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    rgba[4 * i] = rgb[3 * i];
-    rgba[4 * i + 1] = rgb[3 * i + 1];
-    rgba[4 * i + 2] = rgb[3 * i + 2];
-    rgba[4 * i + 3] = 255;
+// The canvas's bytes of each palette index: its RGB, opaque; taken from ToRgb, the one place
+// that knows the palette's colours.
+std::array<std::array<std::uint8_t, 4>, 16> CanvasColours() {
+  IndexedImage indices{16, 1, {}};
+  for (std::uint8_t i = 0; i < 16; ++i) indices.pixels.push_back(i);
+  const std::vector<std::uint8_t> rgb = ToRgb(indices);
+  std::array<std::array<std::uint8_t, 4>, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255};
   }
-  return rgba;
+  return colours;
 }
 
 }  // namespace
@@ -59,8 +61,15 @@ void WebFrontend::Present(const Screen& screen) {
     shown_.cursor_row = screen.cursor_row;
     shown_.cursor_column = screen.cursor_column;
   }
+  static const std::array<std::array<std::uint8_t, 4>, 16> kColours = CanvasColours();
   const IndexedImage image = RenderScreen(shown_);
-  page_.Show(Rgba(image), image.width, image.height);
+  canvas_.resize(image.pixels.size() * 4);
+  std::uint8_t* out = canvas_.data();
+  for (const std::uint8_t index : image.pixels) {
+    std::memcpy(out, kColours[index & 15].data(), 4);
+    out += 4;
+  }
+  page_.Show(canvas_, image.width, image.height);
 }
 
 void WebFrontend::Type(std::string key) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "display/frontend.h"
 #include "display/screen.h"
@@ -50,6 +51,7 @@ class WebFrontend : public Frontend {
   std::deque<std::string> buffer_;
   Screen shown_;
   bool shown_ever_ = false;
+  std::vector<std::uint8_t> canvas_;  // the canvas's RGBA bytes of what is shown
   bool ended_ = false;
   TickClock clock_;
 };
