@@ -13,6 +13,8 @@ class TickClock {
   static constexpr double kTicksPerSecond = 18.20648193359375;
 
   TickClock() : start_(Clock::now()) {}
+  // Counting from another moment: the web page's own clock, whose zero is the page's load.
+  explicit TickClock(Clock::time_point start) : start_(start) {}
 
   // Tick changes since the start, at time `now`.
   std::uint64_t TicksAt(Clock::time_point now) const;

@@ -32,14 +32,14 @@ std::size_t CharacterLength(std::string_view bytes) {
   return at;
 }
 
+}  // namespace
+
 std::string Prompt(std::size_t index, std::size_t count) {
   std::string prompt = " Página " + std::to_string(index + 1) + " de " + std::to_string(count);
   prompt += index + 1 < count ? " · Cualquier tecla: página siguiente · Esc o Q: salir"
                               : " · Fin de la ayuda · Cualquier tecla: salir";
   return prompt;
 }
-
-}  // namespace
 
 std::size_t KeyLength(std::string_view bytes) {
   if (bytes[0] != kEsc) return CharacterLength(bytes);

@@ -27,6 +27,9 @@ std::size_t KeyLength(std::string_view bytes);
 // What one key asks for.
 Request Classify(std::string_view key);
 
+// The prompt of row 25 under page `index` of `count`, without the spaces that fill the row.
+std::string Prompt(std::size_t index, std::size_t count);
+
 // A page as a terminal shows it: the screen cleared, the heading in bold and a rule under it, the
 // lines, and the prompt in reverse video on row 25. UTF-8 with ANSI escape sequences.
 std::string TerminalPage(std::span<const Page> pages, std::size_t index);

@@ -10,6 +10,12 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                clang-tidy xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
 
+# And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
+# for the font tool it needs.
+WEB_PACKAGES=(emscripten cmake ninja-build g++ zlib1g-dev console-data)
+# And the browser its test drives.
+WEB_TEST_PACKAGES=(chromium)
+
 ensure_packages() {
   local missing=() package
   for package in "$@"; do

@@ -1,0 +1,58 @@
+#include "frontends/web/link.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "display/input/key_script.h"
+#include "display/input/key_script_error.h"
+
+namespace display {
+
+namespace {
+
+constexpr std::string_view kWhere = "?keys=";
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Result<std::deque<std::string>> LinkKeys(std::string_view query) {
+  if (query.starts_with('?')) query.remove_prefix(1);
+  std::optional<std::string_view> encoded;
+  while (!encoded && !query.empty()) {
+    const std::size_t end = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, end);
+    if (pair.starts_with("keys=")) encoded = pair.substr(5);
+    query.remove_prefix(std::min(end + 1, query.size()));
+  }
+  if (!encoded) return std::deque<std::string>{};
+
+  std::string script;
+  for (std::size_t at = 0; at < encoded->size(); ++at) {
+    const char c = (*encoded)[at];
+    if (c != '%') {
+      script += c;
+      continue;
+    }
+    const int high = at + 1 < encoded->size() ? HexDigit((*encoded)[at + 1]) : -1;
+    const int low = at + 2 < encoded->size() ? HexDigit((*encoded)[at + 2]) : -1;
+    if (high < 0 || low < 0) {
+      return Failure{std::string(kWhere) + ", car\u00e1cter " + std::to_string(at + 1) +
+                     ": \u00ab%\u00bb sin dos cifras hexadecimales detr\u00e1s; para teclear "
+                     "\u00ab%\u00bb escriba %25"};
+    }
+    script += static_cast<char>(high * 16 + low);
+    at += 2;
+  }
+  Result<std::deque<std::string>, KeyScriptError> keys = ParseKeyScript(script);
+  if (!keys) return Failure{KeyScriptErrorText(kWhere, script, keys.failure())};
+  return std::move(*keys);
+}
+
+}  // namespace display

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "display/result.h"
+
+namespace display {
+
+// The keys a link to the page carries: its query's `keys` parameter, a key script in the syntax
+// of the command line's --keys, percent-encoded ("+" stays a plus sign). None without one.
+// Fails (the message naming "?keys=", with the place in the script as the command line shows
+// it) when the parameter is not percent-encoded text or not a good script.
+// `query` is the link's query as location.search gives it: empty or "?" and name=value pairs
+// joined by "&"; the first `keys` counts.
+Result<std::deque<std::string>> LinkKeys(std::string_view query);
+
+}  // namespace display

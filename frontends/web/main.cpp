@@ -1,0 +1,111 @@
+// The program of the web page: the instrument on the web front-end, run again each time the page
+// asks for a fresh start. Built with emscripten only; library.js and page.js are its other half.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <deque>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/instrument.h"
+#include "display/errors.h"
+#include "display/program.h"
+#include "frontends/web/keys.h"
+#include "frontends/web/link.h"
+#include "frontends/web/page.h"
+#include "frontends/web/web.h"
+
+// What library.js gives the program. The sleeps are asynchronous: the program's stack is put
+// aside (Asyncify) until the page wakes it.
+extern "C" {
+void osc_page_show(const std::uint8_t* rgba, int width, int height);
+void osc_page_sleep(double milliseconds, int until_key);
+void osc_page_wait_restart();
+int osc_page_query(char* buffer, int size);
+void osc_page_refuse(const char* message);
+void osc_page_ended(const char* message);
+}
+
+namespace {
+
+class BrowserPage : public display::Page {
+ public:
+  void Show(const std::vector<std::uint8_t>& rgba, int width, int height) override {
+    osc_page_show(rgba.data(), width, height);
+  }
+  void Sleep(double milliseconds, bool until_key) override {
+    osc_page_sleep(milliseconds, until_key ? 1 : 0);
+  }
+  double Now() override { return emscripten_get_now(); }
+};
+
+// The run in progress; none between the end of one and the start of the next.
+display::WebFrontend* running = nullptr;
+
+// Where page.js writes the two strings of a keydown event: KeyboardEvent.key, then .code.
+constexpr int kKeyTextSize = 64;
+char key_text[2][kKeyTextSize];
+
+std::string Query() {
+  std::string query(static_cast<std::size_t>(osc_page_query(nullptr, 0)), '\0');
+  osc_page_query(query.data(), static_cast<int>(query.size()) + 1);
+  return query;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* osc_key_text(int which) { return key_text[which & 1]; }
+
+// A keydown event, its strings in osc_key_text(0) and (1), its modifiers as bits: 1 Ctrl, 2 Alt,
+// 4 Shift, 8 Meta, 16 AltGraph. Returns bit 1 when the browser's own action is to be cancelled,
+// bit 2 when the program got a key.
+EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
+  if (running == nullptr || running->ended()) return 0;
+  const display::PageKey mapped = display::MapBrowserKey({
+      .key = key_text[0],
+      .code = key_text[1],
+      .ctrl = (modifiers & 1) != 0,
+      .alt = (modifiers & 2) != 0,
+      .shift = (modifiers & 4) != 0,
+      .meta = (modifiers & 8) != 0,
+      .alt_graph = (modifiers & 16) != 0,
+  });
+  int result = mapped.prevent_default ? 1 : 0;
+  if (!mapped.key.empty()) {
+    running->Type(mapped.key);
+    result |= 2;
+  }
+  return result;
+}
+
+}  // extern "C"
+
+int main() {
+  BrowserPage page;
+  display::Result<std::deque<std::string>> script = display::LinkKeys(Query());
+  if (!script) {
+    osc_page_refuse(("osciloscopio: " + script.failure().message).c_str());
+    return 0;
+  }
+  for (;;) {
+    display::WebFrontend frontend(page, std::move(*script));
+    script->clear();
+    running = &frontend;
+    display::Outcome outcome{display::Ending::kEndProgram};
+    try {
+      outcome = display::RunProgram(frontend, app::RunInstrument);
+    } catch (const std::bad_alloc&) {
+      outcome = {display::Ending::kFatalError, display::kOutOfMemory};
+    }
+    running = nullptr;
+    osc_page_ended(
+        outcome.ending == display::Ending::kFatalError
+            ? ("error " + std::to_string(outcome.error) + ": " + display::ErrorText(outcome.error))
+                  .c_str()
+            : "");
+    osc_page_wait_restart();
+  }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace display {
+
+// What the web front-end needs of the page around it: the canvas, sleeping, the time. The page
+// of the browser build (main.cpp with library.js) is one; the tests put in one of their own.
+class Page {
+ public:
+  virtual ~Page() = default;
+
+  // Puts a picture on the canvas: RGBA bytes, row by row, at width x height.
+  virtual void Show(const std::vector<std::uint8_t>& rgba, int width, int height) = 0;
+
+  // Sleeps until `milliseconds` have passed (negative: for as long as it takes) or, when
+  // `until_key`, until a key has been typed. Nothing runs meanwhile: the browser is idle.
+  virtual void Sleep(double milliseconds, bool until_key) = 0;
+
+  // Milliseconds since some fixed moment, never going back.
+  virtual double Now() = 0;
+};
+
+}  // namespace display

@@ -1,0 +1,135 @@
+#include "frontends/web/web.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "display/errors.h"
+#include "display/image/picture.h"
+#include "frontends/web/help_screen.h"
+#include "help/help_pages.h"
+#include "help/pager.h"
+
+namespace display {
+
+namespace {
+
+bool SameCursor(const Screen& a, const Screen& b) {
+  return a.cursor_visible == b.cursor_visible &&
+         (!a.cursor_visible ||
+          (a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column));
+}
+
+// The canvas's bytes of each palette index: its RGB, opaque; taken from ToRgb, the one place
+// that knows the palette's colours.
+std::array<std::array<std::uint8_t, 4>, 16> CanvasColours() {
+  IndexedImage indices{16, 1, {}};
+  for (std::uint8_t i = 0; i < 16; ++i) indices.pixels.push_back(i);
+  const std::vector<std::uint8_t> rgb = ToRgb(indices);
+  std::array<std::array<std::uint8_t, 4>, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255};
+  }
+  return colours;
+}
+
+}  // namespace
+
+WebFrontend::WebFrontend(Page& page, std::deque<std::string> script)
+    : page_(page), script_(std::move(script)), clock_(Now()) {}
+
+TickClock::Clock::time_point WebFrontend::Now() {
+  const std::chrono::duration<double, std::milli> since(page_.Now());
+  return TickClock::Clock::time_point(
+      std::chrono::duration_cast<TickClock::Clock::duration>(since));
+}
+
+void WebFrontend::Present(const Screen& screen) {
+  const bool same =
+      shown_.mode == screen.mode &&
+      (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
+                                      : shown_.text == screen.text && SameCursor(shown_, screen));
+  if (same && shown_ever_) return;
+  shown_ever_ = true;
+  shown_.mode = screen.mode;
+  if (screen.mode == Mode::kGraphics) {
+    shown_.pixels = screen.pixels;
+  } else {
+    shown_.text = screen.text;
+    shown_.cursor_visible = screen.cursor_visible;
+    shown_.cursor_row = screen.cursor_row;
+    shown_.cursor_column = screen.cursor_column;
+  }
+  static const std::array<std::array<std::uint8_t, 4>, 16> kColours = CanvasColours();
+  const IndexedImage image = RenderScreen(shown_);
+  canvas_.resize(image.pixels.size() * 4);
+  std::uint8_t* out = canvas_.data();
+  for (const std::uint8_t index : image.pixels) {
+    std::memcpy(out, kColours[index & 15].data(), 4);
+    out += 4;
+  }
+  page_.Show(canvas_, image.width, image.height);
+}
+
+void WebFrontend::Type(std::string key) {
+  if (ended_ || key.empty() || buffer_.size() >= kBufferCapacity) return;
+  buffer_.push_back(std::move(key));
+}
+
+std::string WebFrontend::NextKey(const Screen& screen) {
+  if (!script_.empty()) {
+    std::string key = std::move(script_.front());
+    script_.pop_front();
+    return key;
+  }
+  while (buffer_.empty()) {
+    Present(screen);
+    page_.Sleep(-1, true);
+  }
+  std::string key = std::move(buffer_.front());
+  buffer_.pop_front();
+  return key;
+}
+
+std::string WebFrontend::ReadKey(const Screen& screen) { return NextKey(screen); }
+
+std::uint64_t WebFrontend::Ticks() { return clock_.TicksAt(Now()); }
+
+void WebFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
+  Present(screen);
+  for (;;) {
+    const TickClock::Clock::time_point now = Now();
+    if (clock_.TicksAt(now) >= tick) return;
+    const std::chrono::duration<double, std::milli> left = clock_.TimeOfTick(tick) - now;
+    page_.Sleep(std::ceil(left.count()), false);
+  }
+}
+
+int WebFrontend::RunCommand(std::string_view command, Screen& screen) {
+  if (command != "AYUDA") return kFileNotFound;
+  // The help's pages take the text screen; the program's own text comes back afterwards, as a
+  // terminal's does when the help program gives its screen back.
+  const TextScreen text = screen.text;
+  const bool cursor_visible = screen.cursor_visible;
+  const std::span<const help::Page> pages = help::HelpPages();
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    PutHelpPage(pages, page, screen.text);
+    screen.cursor_visible = false;
+    if (help::Classify(NextKey(screen)) != help::Request::kNext) break;
+  }
+  screen.text = text;
+  screen.cursor_visible = cursor_visible;
+  return 0;
+}
+
+void WebFrontend::End(const Screen& screen) {
+  if (ended_) return;
+  Present(screen);
+  ended_ = true;
+  // Keys typed while the notice was being written were for the program, which reads no more.
+  buffer_.clear();
+  script_.clear();
+}
+
+}  // namespace display

@@ -1,0 +1,327 @@
+// The web page in Debian's chromium, headless, against the native program: for each key script,
+// typed as real keyboard events and given as ?keys=, the canvas must hold exactly the pixels of
+// the native headless screenshot of the same script. Besides: the page asks the network for
+// nothing but its own file, no error reaches the console, the browser keeps its own shortcuts, a
+// bad link shows the command line's message, and the end offers a fresh start.
+//
+//   OSC_PAGE=build/web/osciloscopio.html OSC_NATIVE=build/test/bin/osciloscopio \
+//     node --test tests/web/page_test.mjs
+//
+// CTest runs it in the web build (tests/web/CMakeLists.txt); `npm ci` in tests/web installs the
+// driver first. OSC_CHROMIUM may name the browser (by default chromium on PATH).
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+const pagePath = path.resolve(process.env.OSC_PAGE ?? 'build/web/osciloscopio.html');
+const nativePath = path.resolve(process.env.OSC_NATIVE ?? 'build/test/bin/osciloscopio');
+const pageUrl = pathToFileURL(pagePath).href;
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'osc-web-test-'));
+
+// The closing notice is typed out over about 30 seconds.
+const kNoticeTime = 60_000;
+
+// The key scripts, and what the native program is given for the same screen where that differs:
+// headless, the help program has no keyboard and ends at once, so Esc has no page to leave.
+const cases = [
+  {name: 'the first screen', script: ''},
+  {name: '2 ms/div at 2500 Hz', script: '<Left><Left><Left><Left>F2500<Enter>'},
+  {name: '150 Vpp at 5 mV/div', script: '<Up><Up><Up><Up><Up>T150<Enter>'},
+  {name: 'the help and back', script: '<F1><Esc>', native: '<F1>'},
+  {name: 'the closing notice', script: '<Esc>', ends: true},
+  {name: 'entry errors', script: 'F999999<Enter>Tx1<BS><BS>-5<Enter>F12ñ<BS><BS>7<lt><Enter>'},
+  {name: 'an entry left with Esc', script: '<Right>T12<Esc>3<Enter><Down>'},
+];
+
+// The key script's names as KeyboardEvent.key names them.
+const kBrowserNames = {
+  esc: 'Escape', enter: 'Enter', bs: 'Backspace', tab: 'Tab', up: 'ArrowUp', down: 'ArrowDown',
+  left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End', pgup: 'PageUp',
+  pgdn: 'PageDown', ins: 'Insert', del: 'Delete', lt: '<',
+};
+
+// The keys of a script, each as playwright's keyboard names it.
+function browserKeys(script) {
+  const keys = [];
+  for (let at = 0; at < script.length;) {
+    const named = /^<([A-Za-z0-9]+)>/.exec(script.slice(at));
+    if (named) {
+      const name = named[1].toLowerCase();
+      keys.push(kBrowserNames[name] ?? (/^f\d+$/.test(name) ? name.toUpperCase() : null));
+      assert.ok(keys.at(-1), `no browser key for <${named[1]}>`);
+      at += named[0].length;
+    } else {
+      const character = String.fromCodePoint(script.codePointAt(at));
+      keys.push(character);
+      at += character.length;
+    }
+  }
+  return keys;
+}
+
+function runNative(args) {
+  // F1 finds the help program beside the simulator.
+  const env = {...process.env, PATH: `${path.dirname(nativePath)}:${process.env.PATH}`};
+  return spawnSync(nativePath, ['--headless', ...args], {env, encoding: 'utf8', timeout: 60_000});
+}
+
+// The native headless screenshot after a script.
+let screenshots = 0;
+function nativeScreenshot(name, script) {
+  const file = path.join(folder, `${++screenshots}-${name.replace(/[^a-z0-9]+/gi, '-')}.png`);
+  const run = runNative([...(script ? ['--keys', script] : []), '--screenshot', file]);
+  assert.equal(run.status, 0, `the native program failed: ${run.stderr}`);
+  return fs.readFileSync(file);
+}
+
+function chromiumPath() {
+  if (process.env.OSC_CHROMIUM) return process.env.OSC_CHROMIUM;
+  const found = spawnSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'});
+  assert.equal(found.status, 0, 'chromium is not on PATH');
+  return found.stdout.trim();
+}
+
+let browser;
+let firstScreen;
+
+before(async () => {
+  assert.ok(fs.existsSync(pagePath), `no page at ${pagePath}`);
+  assert.ok(fs.existsSync(nativePath), `no native program at ${nativePath}`);
+  firstScreen = nativeScreenshot('first', '');
+  browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // The sandbox cannot start as root; playwright leaves it off unless asked.
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  fs.rmSync(folder, {recursive: true, force: true});
+});
+
+// A fresh page that notes every request it makes and every error that reaches its console.
+async function openPage(url) {
+  const context = await browser.newContext({viewport: {width: 1300, height: 1000}});
+  const page = await context.newPage();
+  const seen = {requests: [], errors: []};
+  page.on('request', (request) => seen.requests.push(request.url()));
+  page.on('console', (message) => {
+    if (message.type() === 'error') seen.errors.push(message.text());
+  });
+  page.on('pageerror', (error) => seen.errors.push(String(error)));
+  await page.goto(url);
+  return {page, context, seen};
+}
+
+// Puts a PNG into the page, decoded by the browser itself with no colour conversion.
+async function expect(page, png) {
+  await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                                           {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    window.oscExpected = context.getImageData(0, 0, bitmap.width, bitmap.height);
+  }, png.toString('base64'));
+}
+
+// How the canvas differs from the expected picture; empty when every pixel is the same.
+function difference() {
+  const canvas = document.getElementById('screen');
+  const expected = window.oscExpected;
+  if (canvas.width !== expected.width || canvas.height !== expected.height) {
+    return `the canvas is ${canvas.width} x ${canvas.height}, the picture ` +
+           `${expected.width} x ${expected.height}`;
+  }
+  const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let differing = 0;
+  let first = -1;
+  for (let i = 0; i < got.length; i += 4) {
+    if (got[i] !== expected.data[i] || got[i + 1] !== expected.data[i + 1] ||
+        got[i + 2] !== expected.data[i + 2] || got[i + 3] !== expected.data[i + 3]) {
+      if (differing++ === 0) first = i / 4;
+    }
+  }
+  if (differing === 0) return '';
+  return `${differing} pixels differ, the first at (${first % canvas.width}, ` +
+         `${Math.floor(first / canvas.width)})`;
+}
+
+// Waits until the canvas shows exactly the picture, then checks that it stays so.
+async function waitForPicture(page, png, what, timeout = 20_000) {
+  await expect(page, png);
+  try {
+    await page.waitForFunction(`(${difference})() === ''`, null, {timeout, polling: 50});
+  } catch {
+    assert.fail(`${what}: ${await page.evaluate(difference)}`);
+  }
+  await page.waitForTimeout(200);
+  assert.equal(await page.evaluate(difference), '', `${what}, a moment later`);
+}
+
+// Types the keys as the keyboard does: a keydown and a keyup each. Characters beyond the US
+// layout that playwright knows (ñ) go straight to the browser's input, as a layout with them
+// would send them.
+async function type(page, script) {
+  let session = null;
+  for (const key of browserKeys(script)) {
+    if (key.length > 1 || key.charCodeAt(0) < 0x80) {
+      await page.keyboard.press(key);
+      continue;
+    }
+    session ??= await page.context().newCDPSession(page);
+    await session.send('Input.dispatchKeyEvent', {type: 'keyDown', key, text: key});
+    await session.send('Input.dispatchKeyEvent', {type: 'keyUp', key});
+  }
+}
+
+// Every request was for the page's own file.
+function checkQuiet(seen) {
+  for (const url of seen.requests) assert.equal(url.split('?')[0], pageUrl, `a request for ${url}`);
+  assert.deepEqual(seen.errors, [], 'errors on the console');
+}
+
+async function checkEnding(page) {
+  await page.waitForSelector('#ended:not([hidden])', {timeout: 20_000});
+  assert.equal(await page.textContent('#ended-text'), 'El programa ha terminado.');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
+  await page.click('#again');
+  await waitForPicture(page, firstScreen, 'a fresh start');
+  assert.equal(await page.isHidden('#ended'), true);
+}
+
+describe('the canvas equals the native screenshot', {concurrency: 4}, () => {
+  for (const c of cases) {
+    test(`${c.name}, typed`, async () => {
+      const expected = nativeScreenshot(c.name, c.native ?? c.script);
+      const {page, context, seen} = await openPage(pageUrl);
+      // The first screen shows when the program waits for its first key.
+      await waitForPicture(page, firstScreen, 'the first screen');
+      await type(page, c.script);
+      await waitForPicture(page, expected, c.script, c.ends ? kNoticeTime : undefined);
+      if (c.ends) await checkEnding(page);
+      checkQuiet(seen);
+      await context.close();
+    });
+
+    test(`${c.name}, through ?keys=`, async () => {
+      const expected = nativeScreenshot(c.name, c.native ?? c.script);
+      const url = `${pageUrl}?keys=${encodeURIComponent(c.script)}`;
+      const {page, context, seen} = await openPage(url);
+      await waitForPicture(page, expected, url, c.ends ? kNoticeTime : undefined);
+      if (c.ends) await checkEnding(page);
+      checkQuiet(seen);
+      await context.close();
+    });
+  }
+
+  test('a key held down repeats', async () => {
+    const expected = nativeScreenshot('repeat', '<Left><Left><Left><Left>');
+    const {page, context, seen} = await openPage(pageUrl);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    for (let i = 0; i < 4; ++i) await page.keyboard.down('ArrowLeft');
+    await page.keyboard.up('ArrowLeft');
+    await waitForPicture(page, expected, 'Left held for four presses');
+    checkQuiet(seen);
+    await context.close();
+  });
+});
+
+test('F1 shows the help on the text screen, a page at a time', async () => {
+  const {page, context, seen} = await openPage(pageUrl);
+  await waitForPicture(page, firstScreen, 'the first screen');
+  const size = () => page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    return `${canvas.width}x${canvas.height}`;
+  });
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => document.getElementById('screen').height === 400);
+  assert.equal(await size(), '640x400');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('q');
+  await waitForPicture(page, firstScreen, 'the instrument after the help');
+  checkQuiet(seen);
+  await context.close();
+});
+
+test('the browser keeps its own shortcuts', async () => {
+  const {page, context, seen} = await openPage(pageUrl);
+  await waitForPicture(page, firstScreen, 'the first screen');
+  // Noted after the page's own handler, on the way up.
+  await page.evaluate(() => {
+    window.oscPrevented = [];
+    window.addEventListener('keydown', (event) => {
+      if (!['Control', 'Shift', 'Alt', 'Meta'].includes(event.key)) {
+        window.oscPrevented.push(event.defaultPrevented);
+      }
+    });
+  });
+  const keys = [
+    ['F1', true], ['ArrowDown', true], ['a', true], ['Space', true], ['Tab', true],
+    ['Backspace', true], ['Control+w', false], ['Control+t', false], ['Control+l', false],
+    ['Control+r', false], ['Control+Shift+I', false], ['F11', false], ['Shift+Tab', false],
+    ['Alt+ArrowLeft', false], ['Control+PageDown', false], ['Alt+Enter', false],
+  ];
+  for (const [key] of keys) {
+    await page.keyboard.press(key);
+    // F1's help takes the keys that follow; Esc leaves it.
+    if (key === 'F1') await page.keyboard.press('Escape');
+  }
+  const prevented = await page.evaluate(() => window.oscPrevented);
+  const expectedPrevented = keys.flatMap(([key, taken]) => key === 'F1' ? [taken, true] : [taken]);
+  assert.deepEqual(prevented, expectedPrevented);
+  checkQuiet(seen);
+  await context.close();
+});
+
+test('a bad script in the link starts nothing and says why, as the command line does', async () => {
+  for (const script of ['F2<Nope>', 'T5 €<Enter>', 'F2<Enterr']) {
+    const native = runNative(['--keys', script]);
+    assert.equal(native.status, 2);
+    const message = native.stderr.trimEnd().replace('--keys', '?keys=');
+    const {page, context, seen} = await openPage(`${pageUrl}?keys=${encodeURIComponent(script)}`);
+    await page.waitForSelector('#refused:not([hidden])');
+    assert.equal(await page.textContent('#refused'), message);
+    assert.equal(await page.isHidden('#stage'), true);
+    checkQuiet(seen);
+    await context.close();
+  }
+});
+
+test('from a web server the page asks for nothing but itself', async () => {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    asked.push(request.url);
+    if (request.url.split('?')[0] !== '/osciloscopio.html') {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
+    response.end(fs.readFileSync(pagePath));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const base = `http://127.0.0.1:${server.address().port}/osciloscopio.html`;
+    const script = '<Left><Left><Left><Left>F2500<Enter>';
+    const {page, context, seen} = await openPage(`${base}?keys=${encodeURIComponent(script)}`);
+    await waitForPicture(page, nativeScreenshot('served', script), 'served');
+    assert.deepEqual(asked, [`/osciloscopio.html?keys=${encodeURIComponent(script)}`]);
+    for (const url of seen.requests) assert.equal(url.split('?')[0], base);
+    assert.deepEqual(seen.errors, []);
+    await context.close();
+  } finally {
+    server.close();
+  }
+});

@@ -1,0 +1,208 @@
+// The web front-end on a page of the test's own: the instrument's screens as headless gives them,
+// the help pages, the waits, the frames and the key buffer.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/instrument.h"
+#include "display/errors.h"
+#include "display/image/picture.h"
+#include "display/input/key_script.h"
+#include "display/program.h"
+#include "display/services.h"
+#include "frontends/web/help_screen.h"
+#include "frontends/web/web.h"
+#include "help/help_pages.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// A page whose keyboard types one key each time the program sleeps waiting for a key, and whose
+// clock moves only by the program's sleeps. When it has no key left the session is over, as a
+// headless one is when its script runs out.
+class TestPage : public display::Page {
+ public:
+  struct Asleep {
+    double milliseconds;
+    bool until_key;
+  };
+
+  explicit TestPage(std::deque<std::string> keys = {}) : keys_(std::move(keys)) {}
+  void Attach(display::WebFrontend& frontend) { frontend_ = &frontend; }
+
+  void Show(const std::vector<std::uint8_t>& rgba, int width, int height) override {
+    frames.push_back({rgba, width, height});
+  }
+  void Sleep(double milliseconds, bool until_key) override {
+    sleeps.push_back({milliseconds, until_key});
+    if (milliseconds >= 0) now_ += milliseconds;
+    if (!until_key) {
+      ASSERT_GE(milliseconds, 0) << "a sleep that nothing ends";
+      return;
+    }
+    if (keys_.empty()) throw display::SessionEnded{};
+    frontend_->Type(keys_.front());
+    keys_.pop_front();
+  }
+  double Now() override { return now_; }
+
+  struct Frame {
+    std::vector<std::uint8_t> rgba;
+    int width, height;
+  };
+  std::vector<Frame> frames;
+  std::vector<Asleep> sleeps;
+
+ private:
+  std::deque<std::string> keys_;
+  display::WebFrontend* frontend_ = nullptr;
+  double now_ = 1000;
+};
+
+std::deque<std::string> Keys(std::string_view script) {
+  auto keys = display::ParseKeyScript(script);
+  EXPECT_TRUE(keys.ok()) << (keys.ok() ? "" : keys.failure().message);
+  return keys.ok() ? std::move(*keys) : std::deque<std::string>{};
+}
+
+// The canvas's bytes for a screen: RGB and an opaque alpha.
+std::vector<std::uint8_t> Rgba(const display::Screen& screen) {
+  const std::vector<std::uint8_t> rgb = display::ToRgb(display::RenderScreen(screen));
+  std::vector<std::uint8_t> rgba;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  }
+  return rgba;
+}
+
+display::Outcome RunWeb(TestPage& page, std::deque<std::string> script = {}) {
+  display::WebFrontend frontend(page, std::move(script));
+  page.Attach(frontend);
+  return display::RunProgram(frontend, app::RunInstrument);
+}
+
+TEST(WebFrontend, KeysTypedOnThePageGiveTheHeadlessScreens) {
+  const char* scripts[] = {
+      "",          "<Left><Left><Left><Left>F2500<Enter>", "<Up><Up><Up><Up><Up>T150<Enter>",
+      "<F1><Esc>", "F999999<Enter>Tx1<BS><BS>-5<Enter>",   "<Esc>",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    // The help program, run headless, ends at once: the Esc that leaves its page is not there.
+    const std::string headless_script = script == "<F1><Esc>"s ? "<F1>" : script;
+    const display::Outcome headless = testing_support::RunSession(Keys(headless_script));
+    const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
+
+    TestPage page(Keys(script));
+    const display::Outcome web = RunWeb(page);
+    EXPECT_EQ(web.ending, headless.ending);
+    ASSERT_FALSE(page.frames.empty());
+    EXPECT_TRUE(page.frames.back().rgba == expected) << "the last frame differs";
+    EXPECT_TRUE(Rgba(display::services().screen) == expected) << "the screen differs";
+  }
+}
+
+TEST(WebFrontend, AScriptIsTypedBeforeTheKeyboardAndTheHelpReadsItToo) {
+  TestPage page(Keys("<Left><Left>F2500<Enter>"));
+  RunWeb(page, Keys("<F1> <Esc><Left><Left>"));
+  const std::vector<std::uint8_t> web = page.frames.back().rgba;
+  testing_support::RunSession(Keys("<Left><Left><Left><Left>F2500<Enter>"));
+  EXPECT_TRUE(web == Rgba(display::services().screen));
+}
+
+TEST(WebFrontend, F1ShowsTheHelpPagesOnTheTextScreen) {
+  const auto pages = help::HelpPages();
+  TestPage page(Keys("<F1><Right>x<Esc>"));
+  RunWeb(page);
+  // The first screen, three help pages, the first screen again; then the session ends.
+  ASSERT_EQ(page.frames.size(), 5u);
+  display::Screen help;
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    display::PutHelpPage(pages, i, help.text);
+    EXPECT_EQ(page.frames[1 + i].height, 400);
+    EXPECT_TRUE(page.frames[1 + i].rgba == Rgba(help));
+  }
+  EXPECT_EQ(page.frames[4].height, 480);
+  EXPECT_TRUE(page.frames[4].rgba == page.frames[0].rgba);
+}
+
+TEST(WebFrontend, EveryHelpPageTurnsAndTheLastKeyLeaves) {
+  const auto pages = help::HelpPages();
+  std::string script = "<F1>";
+  for (std::size_t i = 0; i < pages.size(); ++i) script += "<Enter>";
+  TestPage page(Keys(script + "<Left>"));
+  RunWeb(page);
+  // The first screen, every page, the instrument again, and Left's new time base.
+  EXPECT_EQ(page.frames.size(), 1 + pages.size() + 2);
+}
+
+TEST(WebFrontend, WaitsSleepUntilAKeyOrUntilTheirDeadlineNeverPolling) {
+  TestPage page(Keys("<Left><Esc>"));
+  EXPECT_EQ(RunWeb(page).ending, display::Ending::kEndProgram);
+  double delayed = 0;
+  int key_waits = 0;
+  for (const TestPage::Asleep& sleep : page.sleeps) {
+    if (sleep.until_key) {
+      // Waiting for a key has no deadline.
+      EXPECT_EQ(sleep.milliseconds, -1);
+      ++key_waits;
+    } else {
+      // The notice's steps wait a tick each, about 55 ms; keys do not end them.
+      EXPECT_GT(sleep.milliseconds, 0);
+      EXPECT_LE(sleep.milliseconds, 56);
+      delayed += sleep.milliseconds;
+    }
+  }
+  EXPECT_EQ(key_waits, 2);
+  // The notice takes about 30 seconds, as natively.
+  EXPECT_GT(delayed, 25'000);
+  EXPECT_LT(delayed, 40'000);
+}
+
+TEST(WebFrontend, AFrameIsShownOnlyWhenTheScreenChanged) {
+  // x has no command, and Down at the end of its table draws the same screen again.
+  const std::string script = "xx<Down><Down><Down><Down><Down><Down><Down><Down><Down><Down><Left>";
+  TestPage page(Keys(script));
+  RunWeb(page);
+  for (std::size_t i = 1; i < page.frames.size(); ++i) {
+    EXPECT_FALSE(page.frames[i].rgba == page.frames[i - 1].rgba) << "frame " << i;
+  }
+  EXPECT_LT(page.frames.size(), 1 + Keys(script).size() - 3);
+}
+
+TEST(WebFrontend, KeysWaitInABufferOfFifteenTheNewestDroppedWhenFull) {
+  TestPage page;
+  display::WebFrontend frontend(page, Keys("ab"));
+  page.Attach(frontend);
+  for (char c = 'A'; c < 'A' + 20; ++c) frontend.Type(std::string(1, c));
+  const display::Screen screen;
+  // The script first, then the fifteen oldest keys, without a sleep.
+  std::string read;
+  for (int i = 0; i < 17; ++i) read += frontend.ReadKey(screen);
+  EXPECT_EQ(read, "abABCDEFGHIJKLMNO");
+  EXPECT_TRUE(page.sleeps.empty());
+  EXPECT_THROW(frontend.ReadKey(screen), display::SessionEnded);
+}
+
+TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
+  TestPage page;
+  display::WebFrontend frontend(page);
+  page.Attach(frontend);
+  display::Screen screen;
+  EXPECT_EQ(frontend.RunCommand("ls", screen), display::kFileNotFound);
+  EXPECT_EQ(frontend.RunCommand("", screen), display::kFileNotFound);
+  frontend.Type("a");
+  frontend.End(screen);
+  EXPECT_TRUE(frontend.ended());
+  frontend.Type("b");
+  EXPECT_THROW(frontend.ReadKey(screen), display::SessionEnded);
+  // The screen it ended on was shown once.
+  EXPECT_EQ(page.frames.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The keys a link to the web page carries in its query.
+#include <gtest/gtest.h>
+
+#include "frontends/web/link.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Keys = std::deque<std::string>;
+
+TEST(LinkKeys, TheKeysParameterIsAPercentEncodedKeyScript) {
+  struct Case {
+    std::string query;
+    Keys keys;
+  } cases[] = {
+      {"", {}},
+      {"?", {}},
+      {"?other=1", {}},
+      {"?keys=", {}},
+      {"?keys=F25%3CEnter%3E", {"F", "2", "5", "\r"}},
+      {"?keys=%3cleft%3E%3CLeft%3e", {"\0K"s, "\0K"s}},
+      // The plus sign and the space are themselves.
+      {"?keys=T1e+1%20", {"T", "1", "e", "+", "1", " "}},
+      // UTF-8, percent-encoded or not.
+      {"?keys=%C3%B1\xC3\xB1", {"\xA4", "\xA4"}},
+      {"?a=1&keys=T&keys=F", {"T"}},
+      {"keys=T", {"T"}},
+      // Only a parameter named keys.
+      {"?mykeys=T&keys=F", {"F"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const display::Result<Keys> keys = display::LinkKeys(c.query);
+    ASSERT_TRUE(keys.ok()) << keys.failure().message;
+    EXPECT_EQ(*keys, c.keys);
+  }
+}
+
+TEST(LinkKeys, ABadLinkIsRefusedWithThePlace) {
+  struct Case {
+    std::string query;
+    std::string message;
+  } cases[] = {
+      // The command line's message, naming the link's parameter.
+      {"?keys=F2%3CNope%3E",
+       "?keys=, byte 2: nombre de tecla desconocido: <Nope>; se conocen <Esc> <Enter> <BS> "
+       "<Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>\u2026<F12> "
+       "y <lt>\n  F2<Nope>\n    ^"},
+      {"?keys=T%E2%82%AC",
+       "?keys=, byte 1: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no "
+       "existe en la p\u00e1gina de c\u00f3digos 437\n  T\u20ac\n   ^"},
+      {"?keys=%FF", "?keys=, byte 0: UTF-8 no v\u00e1lido: byte 0xFF\n  ?\n  ^"},
+      {"?keys=50%",
+       "?keys=, car\u00e1cter 3: \u00ab%\u00bb sin dos cifras hexadecimales "
+       "detr\u00e1s; para teclear \u00ab%\u00bb escriba %25"},
+      {"?keys=%4",
+       "?keys=, car\u00e1cter 1: \u00ab%\u00bb sin dos cifras hexadecimales "
+       "detr\u00e1s; para teclear \u00ab%\u00bb escriba %25"},
+      {"?keys=%zz",
+       "?keys=, car\u00e1cter 1: \u00ab%\u00bb sin dos cifras hexadecimales "
+       "detr\u00e1s; para teclear \u00ab%\u00bb escriba %25"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const display::Result<Keys> keys = display::LinkKeys(c.query);
+    ASSERT_FALSE(keys.ok());
+    EXPECT_EQ(keys.failure().message, c.message);
+  }
+}
+
+}  // namespace
