@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,25 +144,30 @@ Quotient Divide(Natural numerator, Natural denominator, std::int64_t exponent) {
   return quotient;
 }
 
-}  // namespace
-
-std::errc ReadPlainFloat(const char* first, const char* last, float& value) {
-  // The digits with the leading zeros left out, and the power of ten of the last one read.
+// A number in the plain form as its significant digits (no leading or trailing zero) and the
+// power of ten of the last of them: the number is digits * 10^power.
+struct Decimal {
   std::string digits;
   std::int64_t power = 0;
-  const char* at = first;
-  bool any_digit = false;
+};
+
+// Appends the digits that start at `at` to `decimal`, leading zeros left out; counts them down
+// from the power when they follow the point. Returns where they end.
+const char* ScanDigits(const char* at, const char* last, bool after_point, Decimal& decimal,
+                       bool& any_digit) {
   for (; at != last && IsDigit(*at); ++at) {
     any_digit = true;
-    if (!digits.empty() || *at != '0') digits += *at;
+    if (!decimal.digits.empty() || *at != '0') decimal.digits += *at;
+    if (after_point) --decimal.power;
   }
-  if (at != last && *at == '.') {
-    for (++at; at != last && IsDigit(*at); ++at) {
-      any_digit = true;
-      if (!digits.empty() || *at != '0') digits += *at;
-      --power;
-    }
-  }
+  return at;
+}
+
+// Reads the whole of [first, last) in the plain form; std::errc::invalid_argument when it is not.
+std::errc ScanPlainDecimal(const char* first, const char* last, Decimal& decimal) {
+  bool any_digit = false;
+  const char* at = ScanDigits(first, last, false, decimal, any_digit);
+  if (at != last && *at == '.') at = ScanDigits(at + 1, last, true, decimal, any_digit);
   if (!any_digit) return std::errc::invalid_argument;
   if (at != last && *at == 'e') {
     ++at;
@@ -172,15 +178,59 @@ std::errc ReadPlainFloat(const char* first, const char* last, float& value) {
     for (; at != last && IsDigit(*at); ++at) {
       exponent = std::min(exponent * 10 + (*at - '0'), kExponentLimit);
     }
-    power += negative ? -exponent : exponent;
+    decimal.power += negative ? -exponent : exponent;
   }
   if (at != last) return std::errc::invalid_argument;
-
   // Trailing zeros only raise the power.
-  while (!digits.empty() && digits.back() == '0') {
-    digits.pop_back();
-    ++power;
+  while (!decimal.digits.empty() && decimal.digits.back() == '0') {
+    decimal.digits.pop_back();
+    ++decimal.power;
   }
+  return {};
+}
+
+// The bits of the float nearest to numerator / denominator (not zero), ties to even; nothing when
+// that is not a finite float or rounds to zero.
+std::optional<std::uint32_t> NearestFloatBits(const Natural& numerator,
+                                              const Natural& denominator) {
+  // The number lies at or above 2^(b - 1) and below 2^(b + 1), b the difference of the bit
+  // lengths, so the significand floor(number / 2^exponent) has 24 bits, or 25 when the exponent
+  // is one too small; a subnormal's exponent stays at the least, its significand shorter.
+  const std::int64_t b = numerator.BitLength() - denominator.BitLength();
+  std::int64_t exponent = std::max<std::int64_t>(b - kSignificandBits, kLeastExponent);
+  Quotient quotient = Divide(numerator, denominator, exponent);
+  if (quotient.significand >> kSignificandBits != 0) {
+    quotient = Divide(numerator, denominator, ++exponent);
+  }
+
+  // To nearest, ties to even; rounding up may carry into the next binade.
+  std::uint32_t significand = quotient.significand;
+  if (quotient.remainder > 0 || (quotient.remainder == 0 && (significand & 1) != 0)) {
+    ++significand;
+    if (significand >> kSignificandBits != 0) {
+      significand >>= 1;
+      ++exponent;
+    }
+  }
+  if (significand == 0 || exponent > kGreatestExponent) return std::nullopt;
+
+  // A subnormal has exponent field 0 and its significand as it is; a normal number the biased
+  // exponent above its implicit leading bit.
+  constexpr std::uint32_t kImplicitBit = std::uint32_t{1} << (kSignificandBits - 1);
+  if (significand < kImplicitBit) return significand;
+  return static_cast<std::uint32_t>(exponent - kLeastExponent + 1) << (kSignificandBits - 1) |
+         (significand - kImplicitBit);
+}
+
+}  // namespace
+
+std::errc ReadPlainFloat(const char* first, const char* last, float& value) {
+  Decimal decimal;
+  if (const std::errc scanned = ScanPlainDecimal(first, last, decimal); scanned != std::errc{}) {
+    return scanned;
+  }
+  std::string& digits = decimal.digits;
+  std::int64_t& power = decimal.power;
   if (digits.empty()) {
     value = 0;
     return {};
@@ -204,38 +254,10 @@ std::errc ReadPlainFloat(const char* first, const char* last, float& value) {
   } else {
     denominator.MultiplyByPowerOfTen(-power);
   }
-
-  // The number lies at or above 2^(b - 1) and below 2^(b + 1), b the difference of the bit
-  // lengths, so the significand floor(number / 2^exponent) has 24 bits, or 25 when the exponent
-  // is one too small; a subnormal's exponent stays at the least, its significand shorter.
-  const std::int64_t b = numerator.BitLength() - denominator.BitLength();
-  std::int64_t exponent = std::max<std::int64_t>(b - kSignificandBits, kLeastExponent);
-  Quotient quotient = Divide(numerator, denominator, exponent);
-  if (quotient.significand >> kSignificandBits != 0) {
-    quotient = Divide(numerator, denominator, ++exponent);
-  }
-
-  // To nearest, ties to even; rounding up may carry into the next binade.
-  std::uint32_t significand = quotient.significand;
-  if (quotient.remainder > 0 || (quotient.remainder == 0 && (significand & 1) != 0)) {
-    ++significand;
-    if (significand >> kSignificandBits != 0) {
-      significand >>= 1;
-      ++exponent;
-    }
-  }
-  if (significand == 0 || exponent > kGreatestExponent) return std::errc::result_out_of_range;
-
-  // A subnormal has exponent field 0 and its significand as it is; a normal number the biased
-  // exponent above its implicit leading bit.
-  constexpr std::uint32_t kImplicitBit = std::uint32_t{1} << (kSignificandBits - 1);
-  const std::uint32_t bits = significand < kImplicitBit
-                                 ? significand
-                                 : static_cast<std::uint32_t>(exponent - kLeastExponent + 1)
-                                           << (kSignificandBits - 1) |
-                                       (significand - kImplicitBit);
-  static_assert(sizeof(float) == sizeof bits);
-  std::memcpy(&value, &bits, sizeof value);
+  const std::optional<std::uint32_t> bits = NearestFloatBits(numerator, denominator);
+  if (!bits) return std::errc::result_out_of_range;
+  static_assert(sizeof(float) == sizeof *bits);
+  std::memcpy(&value, &*bits, sizeof value);
   return {};
 }
 
