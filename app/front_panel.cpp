@@ -10,21 +10,17 @@ namespace {
 // An arrow key's legend: the arrow, given by its code page 437 code, in square brackets.
 std::string ArrowLegend(int code) { return "[" + display::CharacterFromCode(code) + "]"; }
 
-}  // namespace
-
-void DrawFrontPanel() {
-  display::SetGraphicsMode();
-  display::FillBox(0, 0, 639, 479, 3);
-  // The bezel: two outlines, and the ring between them painted black from a seed inside it.
+// The bezel: two outlines, and the ring between them painted black from a seed inside it.
+void DrawBezel() {
   display::DrawBox(110, 70, 530, 410, 0);
   display::DrawBox(119, 79, 521, 401, 0);
   display::PaintRegion(126, 76, 0, 0);
-  DrawTitleBanner();
-  DrawLogo();
+}
 
-  // Code page 437 texts: 0xA2 is "ó", 0xA4 "ñ" (its string split so that the "a" after it is not
-  // read as a hex digit), 0xE6 "µ". Labels 5, 6, 9 and 12 are the initial settings, in the cells
-  // where the current ones are printed later.
+// The panel's labels. Code page 437 texts: 0xA2 is "ó", 0xA4 "ñ" (its string split so that the
+// "a" after it is not read as a hex digit), 0xE6 "µ". Labels 5, 6, 9 and 12 are the initial
+// settings, in the cells where the current ones are printed later.
+void PutLabels() {
   struct Label {
     int column, row;
     std::string text;
@@ -57,8 +53,10 @@ void DrawFrontPanel() {
   };
   // clang-format on
   for (const Label& label : labels) PutLabel(label.column, label.row, label.text, label.colour, 0);
+}
 
-  // Drawn after the labels, so the red bands cross the legends' cells.
+// The red boxes around the keys' legends.
+void DrawKeyBoxes() {
   struct KeyBox {
     int x, y, width;
   };
@@ -74,6 +72,19 @@ void DrawFrontPanel() {
   for (const KeyBox& box : boxes) DrawKeyBox(box.x, box.y, box.width);
 }
 
+}  // namespace
+
+void DrawFrontPanel() {
+  display::SetGraphicsMode();
+  display::FillBox(0, 0, 639, 479, 3);
+  DrawBezel();
+  DrawTitleBanner();
+  DrawLogo();
+  PutLabels();
+  // Drawn after the labels, so the red bands cross the legends' cells.
+  DrawKeyBoxes();
+}
+
 void PutLabel(int column, int row, const std::string& text, int foreground, int /*background*/) {
   display::SetTextColour(foreground);
   display::SetCursor(row, column);
@@ -82,7 +93,9 @@ void PutLabel(int column, int row, const std::string& text, int foreground, int 
 
 void DrawKeyBox(int x, int y, int width) {
   const auto outline = [&](int inset, int colour) {
-    display::DrawBox(x + inset, y + inset, x + width - inset, y + 20 - inset, colour);
+    display::DrawBox(static_cast<float>(x + inset), static_cast<float>(y + inset),
+                     static_cast<float>(x + width - inset), static_cast<float>(y + 20 - inset),
+                     colour);
   };
   outline(0, 0);
   outline(1, 4);

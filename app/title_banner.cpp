@@ -15,8 +15,9 @@ void DrawTitleBanner() {
   // cells end at x 351, whose column is not read.
   for (int y = 304; y <= 319; ++y) {
     for (int x = 152; x <= 350; ++x) {
-      if (display::ReadPoint(x, y) != 0) {
-        display::DrawBox(2 * (x - 90), 2 * (y - 295), 2 * (x - 91), 2 * (y - 294), 0);
+      if (display::ReadPoint(static_cast<float>(x), static_cast<float>(y)) != 0) {
+        display::DrawBox(static_cast<float>(2 * (x - 90)), static_cast<float>(2 * (y - 295)),
+                         static_cast<float>(2 * (x - 91)), static_cast<float>(2 * (y - 294)), 0);
       }
     }
   }

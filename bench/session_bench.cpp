@@ -5,14 +5,13 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -35,6 +34,7 @@ std::string TwoHundredCommands() {
 // negative number when it did not run and exit normally.
 double RunOnce(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -53,7 +53,7 @@ double RunOnce(const std::vector<std::string>& args) {
   return static_cast<double>(usage.ru_maxrss) * 1024;
 }
 
-void HeadlessSession(benchmark::State& state, std::string keys) {
+void HeadlessSession(benchmark::State& state, const std::string& keys) {
   const std::string screenshot =
       (std::filesystem::temp_directory_path() / "osc_bench_session.png").string();
   const std::vector<std::string> args = {OSC_BINARY, "--headless",   "--keys",

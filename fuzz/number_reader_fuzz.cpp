@@ -15,6 +15,21 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The exponent that starts at line[i] in the form strtof reads, as "e", its sign and its digits;
+// empty when there is none: no letter of an exponent there, or no digit after it.
+std::string ExponentAt(std::string_view line, std::size_t i) {
+  if (i >= line.size() || (line[i] != 'E' && line[i] != 'e' && line[i] != 'D' && line[i] != 'd')) {
+    return "";
+  }
+  std::string exponent = "e";
+  std::size_t j = i + 1;
+  if (j < line.size() && (line[j] == '+' || line[j] == '-')) exponent += line[j++];
+  const std::size_t first_digit = j;
+  for (; j < line.size() && IsDigit(line[j]); ++j) exponent += line[j];
+  if (j == first_digit) return "";
+  return exponent;
+}
+
 // The prefix that reads as a number, in the form strtof reads: leading blanks, tabs and line feeds
 // skipped, an optional sign, digits with at most one point, and an exponent only with its digits
 // ("1e" is 1). Empty when there is no digit.
@@ -30,15 +45,7 @@ std::string NumberPrefix(std::string_view line) {
     for (; i < line.size() && IsDigit(line[i]); ++i, ++digits) number += line[i];
   }
   if (digits == 0) return "";
-  if (i < line.size() && (line[i] == 'E' || line[i] == 'e' || line[i] == 'D' || line[i] == 'd')) {
-    std::string exponent = "e";
-    std::size_t j = i + 1;
-    if (j < line.size() && (line[j] == '+' || line[j] == '-')) exponent += line[j++];
-    const std::size_t first_digit = j;
-    for (; j < line.size() && IsDigit(line[j]); ++j) exponent += line[j];
-    if (j > first_digit) number += exponent;
-  }
-  return number;
+  return number + ExponentAt(line, i);
 }
 
 }  // namespace

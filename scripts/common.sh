@@ -61,9 +61,12 @@ configure_and_build() {
   [ "${QUIET:-0}" = 1 ] || cat "$log" >&2
 }
 
-# The folders whose sources scripts/test holds to the checks of .clang-tidy; the rest of the tree
-# is checked by hand with scripts/tidy until it is clean too.
-TIDY_FOLDERS=(display)
+# The folders whose sources scripts/test holds to the checks of .clang-tidy, with build/test's
+# compile commands; the rest of the tree is checked by hand with scripts/tidy until it is clean too.
+TIDY_FOLDERS=(display app bench tools tests/support)
+# And those only the fuzz build (clang, build/fuzz) compiles, held to them with its compile commands
+# (by hand: TIDY_BUILD=build/fuzz scripts/tidy fuzz).
+TIDY_FUZZ_FOLDERS=(fuzz)
 
 # run_tidy BUILD_DIR [FOLDER...]: runs clang-tidy with the checks of .clang-tidy over the tracked
 # .cpp files of the folders (of the whole tree when none is named) that BUILD_DIR's

@@ -215,11 +215,11 @@ class HelpFolder : public ::testing::Test {
   const std::deque<std::string> overflow_ = Join({Entry('T', "0.9995"), Entry('T', "0.5")});
 
   // The screen after F1: the command line, the mode it ran in and what the shell said.
-  std::string RunHelp(ProbeFrontend& frontend) {
+  static std::string RunHelp(ProbeFrontend& frontend) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(display::RunProgram(frontend, app::RunInstrument).ending,
               display::Ending::kSessionEnded);
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(frontend.commands.size(), 1u);
     if (!frontend.commands.empty()) {
       EXPECT_EQ(frontend.commands[0].line, "AYUDA");

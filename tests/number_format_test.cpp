@@ -117,7 +117,7 @@ TEST(FormatNumber, RoundsLikeExactArithmetic) {
     const std::string picture = std::string(20, '#') + (decimals ? "." : "") +
                                 std::string(static_cast<std::size_t>(decimals), '#');
     for (int i = 0; i < 20000; ++i) {
-      float value = std::pow(10.0f, exponent(random)) * (random() % 2 ? 1 : -1);
+      float value = std::pow(10.0f, exponent(random)) * (random() % 2 ? 1.0f : -1.0f);
       // Every other value an exact half at this number of decimals.
       if (i % 2) value = std::ldexp(static_cast<float>(random() % (1 << 20) | 1), -(decimals + 1));
       const long double scaled = std::fabs(static_cast<long double>(value)) *

@@ -221,8 +221,9 @@ TEST(ColourSequence, TheSixteenColoursInEachDepth) {
     EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k16),
               std::string("\x1b[") + c.sixteen + "m");
     const std::string fixed = std::to_string(c.fixed);
-    EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k256),
-              "\x1b[38;5;" + fixed + ";48;5;" + fixed + "m");
+    std::string both = "\x1b[38;5;" + fixed;
+    both += ";48;5;" + fixed + "m";
+    EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k256), both);
   }
 }
 

@@ -35,8 +35,8 @@ class TextOutput : public ::testing::TestWithParam<Mode> {
       display::SetTextMode();
     }
   }
-  int bottom() const { return GetParam() == Mode::kGraphics ? 30 : 25; }
-  bool pending_wrap() const { return display::services().text.pending_wrap; }
+  static int bottom() { return GetParam() == Mode::kGraphics ? 30 : 25; }
+  static bool pending_wrap() { return display::services().text.pending_wrap; }
 
   display::HeadlessFrontend frontend_;
 };

@@ -38,10 +38,10 @@ class TurtleTest : public ::testing::Test {
     app::SetScreenArea();
   }
 
-  display::GraphicsState& graphics() { return display::services().graphics; }
+  static display::GraphicsState& graphics() { return display::services().graphics; }
 
   // The screen as it stands with these segments added in a colour, cut to the screen area.
-  display::Surface With(const std::vector<Segment>& segments, int colour) {
+  static display::Surface With(const std::vector<Segment>& segments, int colour) {
     display::Surface expected = Pixels();
     for (const Segment& s : segments) {
       const int dx = s.x2 > s.x1 ? 1 : s.x2 < s.x1 ? -1 : 0;

@@ -27,10 +27,10 @@ constexpr std::array<Rgb, 240> Fixed256Colours() {
 // palette's own nearest-colour rule, run the other way: over the terminal's fixed colours, for
 // the palette's shades, where NearestPaletteColour runs over the palette for any shade.
 constexpr std::array<int, 16> kNearest256 = [] {
-  constexpr std::array<Rgb, 240> fixed = Fixed256Colours();
+  constexpr std::array<Rgb, 240> kFixed = Fixed256Colours();
   std::array<int, 16> numbers{};
   for (std::size_t i = 0; i < kPalette.size(); ++i) {
-    numbers[i] = 16 + static_cast<int>(NearestColour(kPalette[i], fixed));
+    numbers[i] = 16 + static_cast<int>(NearestColour(kPalette[i], kFixed));
   }
   return numbers;
 }();

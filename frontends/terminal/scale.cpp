@@ -4,6 +4,9 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace display {
 
@@ -19,12 +22,14 @@ PictureSize FitPictureToBox(int width, int height, int box_width, int box_height
   return {out_width, out_height};
 }
 
-IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height) {
-  assert(width >= 1 && width <= image.width && height >= 1 && height <= image.height);
-  using Counts = std::array<int, 16>;
-  // The colours of each output pixel's box. Source pixel x falls in output column
-  // floor(x * width / image.width) (rows alike); as the output is no larger than the source,
-  // every box holds at least one pixel.
+namespace {
+
+using Counts = std::array<int, 16>;
+
+// The colours of each output pixel's box, row by row. Source pixel x falls in output column
+// floor(x * width / image.width) (rows alike); as the output is no larger than the source,
+// every box holds at least one pixel.
+std::vector<Counts> CountBoxes(const IndexedImage& image, int width, int height) {
   std::vector<Counts> boxes(static_cast<std::size_t>(width) * height, Counts{});
   std::vector<int> column_of(image.width);
   for (int x = 0; x < image.width; ++x) {
@@ -36,37 +41,55 @@ IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height) {
     const std::uint8_t* in = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
     for (int x = 0; x < image.width; ++x) ++out[column_of[x]][in[x] & 15];
   }
+  return boxes;
+}
+
+// The colour that covers most of the surroundings of box (i, j): the box and its neighbours
+// inside the width x height boxes counted together; the lowest such colour on a tie.
+int BackgroundAround(const std::vector<Counts>& boxes, int width, int height, int i, int j) {
+  Counts around{};
+  for (int dj = std::max(j - 1, 0); dj <= std::min(j + 1, height - 1); ++dj) {
+    for (int di = std::max(i - 1, 0); di <= std::min(i + 1, width - 1); ++di) {
+      const Counts& near = boxes[static_cast<std::size_t>(dj) * width + di];
+      for (int c = 0; c < 16; ++c) around[c] += near[c];
+    }
+  }
+  return static_cast<int>(std::max_element(around.begin(), around.end()) - around.begin());
+}
+
+// The output colour of box (i, j): its one colour, or the most frequent one other than the
+// background around it.
+int ChooseColour(const std::vector<Counts>& boxes, int width, int height, int i, int j) {
+  const Counts& box = boxes[static_cast<std::size_t>(j) * width + i];
+  int colours = 0, only = 0;
+  for (int c = 0; c < 16; ++c) {
+    if (box[c] > 0) {
+      ++colours;
+      only = c;
+    }
+  }
+  if (colours <= 1) return only;
+  const int background = BackgroundAround(boxes, width, height, i, j);
+  int chosen = -1;
+  for (int c = 0; c < 16; ++c) {
+    if (c != background && box[c] > 0 && (chosen < 0 || box[c] > box[chosen])) chosen = c;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height) {
+  assert(width >= 1 && width <= image.width && height >= 1 && height <= image.height);
+  const std::vector<Counts> boxes = CountBoxes(image, width, height);
   IndexedImage result;
   result.width = width;
   result.height = height;
   result.pixels.resize(boxes.size());
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) {
-      const Counts& box = boxes[static_cast<std::size_t>(j) * width + i];
-      int colours = 0, only = 0;
-      for (int c = 0; c < 16; ++c) {
-        if (box[c] > 0) {
-          ++colours;
-          only = c;
-        }
-      }
-      int chosen = only;
-      if (colours > 1) {
-        Counts around{};
-        for (int dj = std::max(j - 1, 0); dj <= std::min(j + 1, height - 1); ++dj) {
-          for (int di = std::max(i - 1, 0); di <= std::min(i + 1, width - 1); ++di) {
-            const Counts& near = boxes[static_cast<std::size_t>(dj) * width + di];
-            for (int c = 0; c < 16; ++c) around[c] += near[c];
-          }
-        }
-        const int background =
-            static_cast<int>(std::max_element(around.begin(), around.end()) - around.begin());
-        chosen = -1;
-        for (int c = 0; c < 16; ++c) {
-          if (c != background && box[c] > 0 && (chosen < 0 || box[c] > box[chosen])) chosen = c;
-        }
-      }
-      result.pixels[static_cast<std::size_t>(j) * width + i] = static_cast<std::uint8_t>(chosen);
+      result.pixels[static_cast<std::size_t>(j) * width + i] =
+          static_cast<std::uint8_t>(ChooseColour(boxes, width, height, i, j));
     }
   }
   return result;

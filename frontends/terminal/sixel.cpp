@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "display/image/palette.h"
 
@@ -22,18 +27,14 @@ void AppendRun(std::string& out, char sixel, int count) {
   }
 }
 
-}  // namespace
-
-std::string EncodeSixel(const IndexedImage& image, int top, int bottom) {
-  assert(0 <= top && top < bottom && bottom <= image.height);
-  const int width = image.width;
-  std::string out;
+// The start of the picture: the sixel introducer, its raster attributes and the colour registers.
+void AppendHeader(std::string& out, int width, int height) {
   // P2 = 1: pixels no colour is given for keep what the terminal shows. Raster attributes: square
   // pixels and the exact size.
   out += "\x1bP0;1;0q\"1;1;";
   AppendNumber(out, width);
   out += ';';
-  AppendNumber(out, bottom - top);
+  AppendNumber(out, height);
   // Colour registers in RGB percent, the only precision the format has: 170 is sent as 67 %.
   for (int c = 0; c < 16; ++c) {
     out += '#';
@@ -44,36 +45,58 @@ std::string EncodeSixel(const IndexedImage& image, int top, int bottom) {
       AppendNumber(out, (v * 100 + 127) / 255);
     }
   }
-  // For each band: per colour, one bit per row of the band in each column.
-  std::vector<std::array<std::uint8_t, 16>> bits(static_cast<std::size_t>(width));
+}
+
+// Per colour, one bit per row of a band in each column.
+using BandBits = std::vector<std::array<std::uint8_t, 16>>;
+
+// Appends one colour's sixels of a band, from the band's start; trailing columns without the
+// colour need not be sent.
+void AppendColourOfBand(std::string& out, const BandBits& bits, int c) {
+  out += '#';
+  AppendNumber(out, c);
+  int end = static_cast<int>(bits.size());
+  while (end > 0 && bits[end - 1][c] == 0) --end;
+  for (int x = 0; x < end;) {
+    int run = 1;
+    while (x + run < end && bits[x + run][c] == bits[x][c]) ++run;
+    AppendRun(out, static_cast<char>('?' + bits[x][c]), run);
+    x += run;
+  }
+}
+
+// Appends the band of up to six rows from row `band`, stopping before row `bottom`: each colour
+// present in it in turn. `bits` is the space for the band's bits, one entry per column.
+void AppendBand(std::string& out, const IndexedImage& image, int band, int bottom, BandBits& bits) {
+  const int width = image.width;
+  for (auto& column : bits) column.fill(0);
+  std::array<bool, 16> present{};
+  for (int k = 0; k < 6 && band + k < bottom; ++k) {
+    const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(band + k) * width;
+    for (int x = 0; x < width; ++x) {
+      const int c = row[x] & 15;
+      bits[x][c] |= static_cast<std::uint8_t>(1 << k);
+      present[c] = true;
+    }
+  }
+  bool first_colour = true;
+  for (int c = 0; c < 16; ++c) {
+    if (!present[c]) continue;
+    if (!first_colour) out += '$';  // back to the band's start for the next colour
+    first_colour = false;
+    AppendColourOfBand(out, bits, c);
+  }
+}
+
+}  // namespace
+
+std::string EncodeSixel(const IndexedImage& image, int top, int bottom) {
+  assert(0 <= top && top < bottom && bottom <= image.height);
+  std::string out;
+  AppendHeader(out, image.width, bottom - top);
+  BandBits bits(static_cast<std::size_t>(image.width));
   for (int band = top; band < bottom; band += 6) {
-    for (auto& column : bits) column.fill(0);
-    std::array<bool, 16> present{};
-    for (int k = 0; k < 6 && band + k < bottom; ++k) {
-      const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(band + k) * width;
-      for (int x = 0; x < width; ++x) {
-        const int c = row[x] & 15;
-        bits[x][c] |= static_cast<std::uint8_t>(1 << k);
-        present[c] = true;
-      }
-    }
-    bool first_colour = true;
-    for (int c = 0; c < 16; ++c) {
-      if (!present[c]) continue;
-      if (!first_colour) out += '$';  // back to the band's start for the next colour
-      first_colour = false;
-      out += '#';
-      AppendNumber(out, c);
-      // Trailing columns without this colour need not be sent.
-      int end = width;
-      while (end > 0 && bits[end - 1][c] == 0) --end;
-      for (int x = 0; x < end;) {
-        int run = 1;
-        while (x + run < end && bits[x + run][c] == bits[x][c]) ++run;
-        AppendRun(out, static_cast<char>('?' + bits[x][c]), run);
-        x += run;
-      }
-    }
+    AppendBand(out, image, band, bottom, bits);
     if (band + 6 < bottom) out += '-';
   }
   out += "\x1b\\";
@@ -86,9 +109,10 @@ std::vector<RowRange> ChangedSixelRows(const IndexedImage& shown, const IndexedI
     return {{0, picture.height}};
   }
   const auto changed = [&](int top) {
-    const std::size_t begin = static_cast<std::size_t>(top) * picture.width;
-    const std::size_t end = std::min<std::size_t>(
-        begin + static_cast<std::size_t>(cell_height) * picture.width, picture.pixels.size());
+    const std::ptrdiff_t begin = static_cast<std::ptrdiff_t>(top) * picture.width;
+    const std::ptrdiff_t end =
+        std::min(begin + static_cast<std::ptrdiff_t>(cell_height) * picture.width,
+                 std::ssize(picture.pixels));
     return !std::equal(picture.pixels.begin() + begin, picture.pixels.begin() + end,
                        shown.pixels.begin() + begin);
   };

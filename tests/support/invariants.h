@@ -24,7 +24,7 @@ inline constexpr int kAreaLeft = 120, kAreaTop = 80, kAreaRight = 520, kAreaBott
 // The first invariant of the state that does not hold, or empty.
 inline std::string BrokenStateInvariant() {
   auto whole_in = [](float index, int last) {
-    return index == std::nearbyint(index) && index >= 0 && index <= last;
+    return index == std::nearbyint(index) && index >= 0 && index <= static_cast<float>(last);
   };
   if (!whole_in(app::VoltIdx, app::kVoltSteps - 1))
     return "VoltIdx " + std::to_string(app::VoltIdx);

@@ -19,7 +19,7 @@ class ProbeFrontend : public ScriptedHeadless {
  public:
   using Probe = std::function<void(display::Screen&)>;
 
-  explicit ProbeFrontend(std::deque<std::string> keys = {})
+  explicit ProbeFrontend(const std::deque<std::string>& keys = {})
       : ScriptedHeadless(keys), key_count_(keys.size()) {}
 
   // Runs `probe` on the screen just before the program reads the key with this index (from 0);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <chrono>
 #include <fstream>
@@ -12,8 +13,6 @@
 
 #include "app/instrument.h"
 #include "tests/support/scripted_headless.h"
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -54,6 +53,7 @@ Finished RunProgramFile(const std::string& program, std::vector<std::string> arg
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   args.insert(args.begin(), program);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   Finished run;
