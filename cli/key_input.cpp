@@ -1,119 +1,132 @@
 #include "cli/key_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string_view>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
-#include "display/input/key_script.h"
-#include "display/text/utf8.h"
+#include "system/files.h"
 
 namespace cli {
 
 namespace {
 
-// Characters of context shown on each side of the offending place.
-constexpr int kContext = 30;
+using display::Descriptor;
+using display::Failure;
+using display::ScriptSource;
 
-display::Result<std::string> ReadFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rbe");
-  if (file == nullptr) {
-    return display::Failure{"no se puede leer el guion " + path + ": " + std::strerror(errno)};
+// A script held by the command line itself.
+class OwnedText : public ScriptSource {
+ public:
+  explicit OwnedText(std::string text) : text_(std::move(text)), source_(text_) {}
+  display::Result<std::size_t> Read(char* into, std::size_t size) override {
+    return source_.Read(into, size);
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    return display::Failure{"no se puede leer el guion " + path + ": " + std::strerror(error)};
-  }
-  return text;
-}
 
-// The characters of a stretch of script, each with the byte it starts at. Bytes that are not
-// UTF-8 and control characters count as one character each and show as '?', so that the mark
-// below stands under the right one.
-struct Shown {
-  std::size_t offset;
-  std::string text;
+ private:
+  std::string text_;
+  display::StringSource source_;
 };
 
-std::vector<Shown> Characters(std::string_view script, std::size_t from, std::size_t to) {
-  std::vector<Shown> shown;
-  for (std::size_t at = from; at < to;) {
-    const display::Utf8Character c = display::DecodeUtf8(script, at);
-    std::string text = "?";
-    if (c.length != 0 && c.code_point >= 0x20 && c.code_point != 0x7F) {
-      text.clear();
-      display::AppendUtf8(text, c.code_point);
-    }
-    shown.push_back({at, text});
-    at += c.length == 0 ? 1 : c.length;
-  }
-  return shown;
+Failure CannotRead(const std::string& path, int error) {
+  return {"no se puede leer el guion " + path + ": " + display::SystemReason(error)};
 }
 
-// "where, byte N: message" with the line of the script around the place and a mark under it.
-std::string Place(std::string_view where, std::string_view script,
-                  const display::KeyScriptError& error) {
-  const std::size_t offset = error.offset;
-  const std::size_t line_start = [&] {
-    const std::size_t end = script.find_last_of("\r\n", offset == 0 ? 0 : offset - 1);
-    return offset == 0 || end == std::string_view::npos ? 0 : end + 1;
-  }();
-  const std::size_t line_end = std::min(script.find_first_of("\r\n", offset), script.size());
-  const std::vector<Shown> line = Characters(script, line_start, line_end);
-  std::size_t mark = 0;
-  while (mark < line.size() && line[mark].offset < offset) ++mark;
+// A file read from its start, at an offset of its own, so that the same open file can be read
+// again. A file that cannot be read so (a pipe) is read as it comes, and each piece is copied to
+// `copy` when there is one.
+class FileText : public ScriptSource {
+ public:
+  FileText(std::shared_ptr<Descriptor> fd, std::string path, bool seekable, int copy = -1)
+      : fd_(std::move(fd)), path_(std::move(path)), seekable_(seekable), copy_(copy) {}
 
-  std::string text(where);
-  if (script.find_first_of("\r\n") != std::string_view::npos) {
-    std::size_t row = 1;
-    for (std::size_t i = 0; i < line_start; ++i) {
-      // A CR LF pair ends one line.
-      row += script[i] == '\n' ||
-             (script[i] == '\r' && (i + 1 >= script.size() || script[i + 1] != '\n'));
+  display::Result<std::size_t> Read(char* into, std::size_t size) override {
+    ssize_t n = 0;
+    do {
+      n = seekable_ ? pread(fd_->get(), into, size, static_cast<off_t>(offset_))
+                    : read(fd_->get(), into, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return CannotRead(path_, errno);
+    offset_ += static_cast<std::uint64_t>(n);
+    if (copy_ >= 0) {
+      const int error =
+          display::WriteAll(copy_, std::string_view(into, static_cast<std::size_t>(n)));
+      if (error != 0) {
+        return Failure{"no se puede leer el guion " + path_ + ": no se puede copiar en " +
+                       TemporaryFolder() + ": " + display::SystemReason(error)};
+      }
     }
-    text += ", l\u00ednea " + std::to_string(row) + ", columna " + std::to_string(mark + 1) +
-            " (byte " + std::to_string(offset) + ")";
-  } else {
-    text += ", byte " + std::to_string(offset);
+    return static_cast<std::size_t>(n);
   }
-  text += ": " + error.message + "\n  ";
 
-  const std::size_t first = mark > kContext ? mark - kContext : 0;
-  const std::size_t last = std::min(line.size(), mark + kContext + 1);
-  if (first > 0) text += "\u2026";
-  for (std::size_t i = first; i < last; ++i) text += line[i].text;
-  if (last < line.size()) text += "\u2026";
-  text += "\n  " + std::string(mark - first + (first > 0 ? 1 : 0), ' ') + "^";
-  return text;
+  static std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  }
+
+ private:
+  std::shared_ptr<Descriptor> fd_;
+  std::string path_;
+  bool seekable_;
+  int copy_;
+  std::uint64_t offset_ = 0;
+};
+
+// A file without a name in the temporary folder, gone with its descriptor.
+display::Result<std::shared_ptr<Descriptor>> CopyAside(const std::string& path) {
+  const std::string folder = FileText::TemporaryFolder();
+  auto copy =
+      std::make_shared<Descriptor>(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!*copy) {
+    std::string name = folder + "/osciloscopio-guion-XXXXXX";
+    *copy = Descriptor(mkostemp(name.data(), O_CLOEXEC));
+    if (*copy) unlink(name.c_str());
+  }
+  if (!*copy) {
+    return Failure{"no se puede leer el guion " + path + ": no se puede copiar en " + folder +
+                   ": " + display::SystemReason(errno)};
+  }
+  return copy;
+}
+
+display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::string& path) {
+  auto fd = std::make_shared<Descriptor>(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!*fd) return CannotRead(path, errno);
+  struct stat info {};
+  if (fstat(fd->get(), &info) != 0) return CannotRead(path, errno);
+  if (S_ISDIR(info.st_mode)) return CannotRead(path, EISDIR);
+  if (S_ISREG(info.st_mode)) {
+    FileText checked(fd, path, true);
+    const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, path);
+    if (!keys) return keys.failure();
+    return std::unique_ptr<display::KeySequence>(
+        std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(fd, path, true), *keys));
+  }
+  display::Result<std::shared_ptr<Descriptor>> copy = CopyAside(path);
+  if (!copy) return copy.failure();
+  FileText checked(fd, path, false, (*copy)->get());
+  const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, path);
+  if (!keys) return keys.failure();
+  return std::unique_ptr<display::KeySequence>(std::make_unique<display::ScriptReplay>(
+      std::make_unique<FileText>(*copy, path, true), *keys));
 }
 
 }  // namespace
 
-display::Result<std::deque<std::string>> LoadKeys(const Options& options) {
-  std::string script;
-  std::string where;
-  if (options.keys) {
-    script = *options.keys;
-    where = "--keys";
-  } else if (options.keys_file) {
-    display::Result<std::string> text = ReadFile(*options.keys_file);
-    if (!text) return text.failure();
-    script = std::move(*text);
-    where = *options.keys_file;
-  } else {
-    return std::deque<std::string>{};
-  }
-  display::Result<std::deque<std::string>, display::KeyScriptError> keys =
-      display::ParseKeyScript(script);
-  if (!keys) return display::Failure{Place(where, script, keys.failure())};
-  return std::move(*keys);
+display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options) {
+  if (options.keys_file) return LoadFile(*options.keys_file);
+  if (!options.keys)
+    return std::unique_ptr<display::KeySequence>(
+        std::make_unique<display::KeyList>(std::deque<std::string>{}));
+  OwnedText checked(*options.keys);
+  const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, "--keys");
+  if (!keys) return keys.failure();
+  return std::unique_ptr<display::KeySequence>(
+      std::make_unique<display::ScriptReplay>(std::make_unique<OwnedText>(*options.keys), *keys));
 }
 
 }  // namespace cli
