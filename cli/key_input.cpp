@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "system/files.h"
@@ -31,6 +33,11 @@ class OwnedText : public ScriptSource {
   std::string text_;
   display::StringSource source_;
 };
+
+std::string TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
 
 Failure CannotRead(const std::string& path, int error) {
   return {"no se puede leer el guion " + path + ": " + display::SystemReason(error)};
@@ -63,11 +70,6 @@ class FileText : public ScriptSource {
     return static_cast<std::size_t>(n);
   }
 
-  static std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-  }
-
  private:
   std::shared_ptr<Descriptor> fd_;
   std::string path_;
@@ -78,7 +80,7 @@ class FileText : public ScriptSource {
 
 // A file without a name in the temporary folder, gone with its descriptor.
 display::Result<std::shared_ptr<Descriptor>> CopyAside(const std::string& path) {
-  const std::string folder = FileText::TemporaryFolder();
+  const std::string folder = TemporaryFolder();
   auto copy =
       std::make_shared<Descriptor>(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (!*copy) {
@@ -119,9 +121,10 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
 
 display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options) {
   if (options.keys_file) return LoadFile(*options.keys_file);
-  if (!options.keys)
+  if (!options.keys) {
     return std::unique_ptr<display::KeySequence>(
         std::make_unique<display::KeyList>(std::deque<std::string>{}));
+  }
   OwnedText checked(*options.keys);
   const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, "--keys");
   if (!keys) return keys.failure();

@@ -1,4 +1,5 @@
 // The command line: options, the choice of front-end, the run and the exit status.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -37,9 +38,19 @@ const display::FrontendEntry* ChosenFrontend(const cli::Options& options) {
   return options.frontend != nullptr ? options.frontend : display::DefaultFrontend();
 }
 
+// Whether --screenshot writes to the standard output: `-`, or another name of the pipe or device
+// the standard output is (/dev/stdout), so that nothing else goes there.
 bool ScreenshotToStandardOutput(const cli::Options& options) {
-  return options.screenshot && *options.screenshot == "-";
+  if (!options.screenshot) return false;
+  if (*options.screenshot == "-") return true;
+  struct stat named {
+  }, output{};
+  return !cli::StandardOutputClosed() && stat(options.screenshot->c_str(), &named) == 0 &&
+         fstat(STDOUT_FILENO, &output) == 0 && !S_ISREG(named.st_mode) &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
+
+bool IsStandardOutputName(const std::string& path) { return path == "-"; }
 
 // The files the session writes, opened before the front-end takes the screen.
 struct Outputs {
@@ -51,7 +62,7 @@ struct Outputs {
 bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
   bool opened = true;
   if (options.screenshot) {
-    if (ScreenshotToStandardOutput(options)) {
+    if (IsStandardOutputName(*options.screenshot)) {
       outputs.screenshot.emplace(display::OutputFile::StandardOutput("la imagen"));
       if (cli::StandardOutputClosed()) {
         Complain("no se puede escribir la imagen en la salida est\u00e1ndar: est\u00e1 cerrada");
@@ -145,9 +156,9 @@ int RunSession(const cli::Options& options) {
   }
   if (ScreenshotToStandardOutput(options) && !cli::StandardOutputClosed() &&
       isatty(STDOUT_FILENO)) {
-    Complain(
-        "--screenshot - no escribe la imagen en un terminal: redirija la salida "
-        "est\u00e1ndar a un archivo o a otro programa");
+    Complain("--screenshot " + *options.screenshot +
+             " no escribe la imagen en un terminal: redirija la salida est\u00e1ndar a un "
+             "archivo o a otro programa");
     return kExitUsage;
   }
   if (const display::Status distinct = cli::CheckDistinctFiles(options); !distinct) {

@@ -155,6 +155,9 @@ void CheckOnDisk(const std::string& folder, const OnDisk& expected,
     ASSERT_TRUE(picture) << picture.failure().message;
     EXPECT_EQ(picture->width, width);
     EXPECT_EQ(picture->height, height);
+    // Nothing after the picture's last chunk.
+    const std::string bytes = ReadFile(path);
+    EXPECT_TRUE(bytes.ends_with(std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12)));
   }
 }
 
@@ -281,6 +284,11 @@ TEST_F(BadEnvironment, EachEndsWithItsStatusAMessageAndTheFilesAsTheyShouldBe) {
        "",
        {{"out.png", "png 640x400"}, {"-", "absent"}}},
       {"",
+       "$OSC --headless --keys 'a<Esc>' --screenshot /dev/stdout | cat > out.png",
+       0,
+       "",
+       {{"out.png", "png 640x400"}}},
+      {"",
        "script -qec '$OSC --headless --screenshot -' /dev/null >&2",
        2,
        "--screenshot - no escribe la imagen en un terminal",
@@ -349,12 +357,27 @@ long PeakMemoryAtTheEnd(std::vector<std::string> args, int& status) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The leak checker of a sanitizer build refuses to run under a tracer, and fails the run.
+  std::vector<std::string> variables;
+  std::string sanitizer = "ASAN_OPTIONS=";
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text(*variable);
+    if (text.starts_with(sanitizer)) {
+      sanitizer = std::string(text) + ":";
+    } else {
+      variables.emplace_back(text);
+    }
+  }
+  variables.push_back(sanitizer + "detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     for (const int fd : {0, 1, 2}) dup2(null, fd);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execv(OSC_BINARY, argv.data());
+    execve(OSC_BINARY, argv.data(), envp.data());
     _exit(127);
   }
   int stopped = 0;

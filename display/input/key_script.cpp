@@ -277,8 +277,9 @@ KeyScriptReader::Shown KeyScriptReader::ShowAt(std::size_t at) {
 
 std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_view where) {
   if (error.kind == KeyScriptError::Kind::kUnreadable) return error.message;
-  if (error.kind == KeyScriptError::Kind::kTooLong)
+  if (error.kind == KeyScriptError::Kind::kTooLong) {
     return std::string(where) + ": " + error.message;
+  }
 
   // The place is where the reader stopped: token_, in the buffer at at_.
   const std::uint64_t line = line_, column = column_ + 1;
