@@ -1,16 +1,20 @@
 #pragma once
 
-#include <deque>
-#include <string>
+#include <memory>
 
 #include "cli/options.h"
+#include "display/input/key_script.h"
 #include "display/result.h"
 
 namespace cli {
 
-// The keys of --keys or --keys-file, none when neither is given. Fails when the file cannot be
-// read or the script is bad; the message names the place, with the script's text around it and a
-// mark under the offending character.
-display::Result<std::deque<std::string>> LoadKeys(const Options& options);
+// The keys of --keys or --keys-file, none when neither is given: the script is checked whole
+// first, as a stream, and then read again as the program asks for its keys, so that it costs the
+// same memory however long it is. A file that can only be read once (a pipe, a terminal) is
+// copied aside as it is checked, to a file without a name in the temporary folder. Fails when the
+// file cannot be read or the script is bad or longer than display::kMaxKeyScriptBytes; the
+// message names the place, with the script's text around it and a mark under the offending
+// character.
+display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options);
 
 }  // namespace cli

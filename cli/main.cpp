@@ -1,10 +1,9 @@
 // The command line: options, the choice of front-end, the run and the exit status.
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <clocale>
 #include <cstdio>
-#include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "app/instrument.h"
 #include "cli/key_input.h"
 #include "cli/options.h"
+#include "cli/output_files.h"
 #include "display/errors.h"
 #include "display/image/picture.h"
 #include "display/program.h"
@@ -23,6 +23,7 @@
 #include "frontends/frontends.h"
 #include "frontends/recording.h"
 #include "frontends/scripted_keys.h"
+#include "system/files.h"
 #include "system/png_file.h"
 
 namespace {
@@ -32,41 +33,72 @@ constexpr int kExitUsage = 2;    // a bad option or key script
 
 void Complain(const std::string& text) { std::fprintf(stderr, "osciloscopio: %s\n", text.c_str()); }
 
-// The keys of --keys or --keys-file, none when neither is given.
 // The front-end named, or the first that can run here; null when none can.
 const display::FrontendEntry* ChosenFrontend(const cli::Options& options) {
   return options.frontend != nullptr ? options.frontend : display::DefaultFrontend();
 }
 
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-// The file of --record, opened before the front-end takes the screen, so that a complaint about
-// it is seen.
-display::Result<File> OpenRecord(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "we");
-  if (file == nullptr)
-    return display::Failure{"no se puede escribir " + path + ": " + std::strerror(errno)};
-  return File(file);
+// Whether --screenshot writes to the standard output: `-`, or another name of the pipe or device
+// the standard output is (/dev/stdout), so that nothing else goes there.
+bool ScreenshotToStandardOutput(const cli::Options& options) {
+  if (!options.screenshot) return false;
+  if (*options.screenshot == "-") return true;
+  struct stat named {
+  }, output{};
+  return !cli::StandardOutputClosed() && stat(options.screenshot->c_str(), &named) == 0 &&
+         fstat(STDOUT_FILENO, &output) == 0 && !S_ISREG(named.st_mode) &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
 
-// Whether every key recorded reached the file.
-bool CloseRecord(File file) {
-  const bool failed = std::ferror(file.get()) != 0;
-  return std::fclose(file.release()) == 0 && !failed;
+bool IsStandardOutputName(const std::string& path) { return path == "-"; }
+
+// The files the session writes, opened before the front-end takes the screen.
+struct Outputs {
+  std::optional<display::OutputFile> screenshot;
+  std::optional<cli::Record> record;
+};
+
+// Opens every output file, telling of each one that cannot be written; false if any.
+bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
+  bool opened = true;
+  if (options.screenshot) {
+    if (IsStandardOutputName(*options.screenshot)) {
+      outputs.screenshot.emplace(display::OutputFile::StandardOutput("la imagen"));
+      if (cli::StandardOutputClosed()) {
+        Complain("no se puede escribir la imagen en la salida est\u00e1ndar: est\u00e1 cerrada");
+        opened = false;
+      }
+    } else if (display::Result<display::OutputFile> file =
+                   display::OutputFile::Create(*options.screenshot, "la imagen")) {
+      outputs.screenshot.emplace(std::move(*file));
+    } else {
+      Complain(file.failure().message);
+      opened = false;
+    }
+  }
+  if (options.record) {
+    if (display::Result<display::OutputFile> file =
+            display::OutputFile::Create(*options.record, "el guion")) {
+      outputs.record.emplace(std::move(*file));
+    } else {
+      Complain(file.failure().message);
+      opened = false;
+    }
+  }
+  return opened;
 }
 
 // Runs the instrument on the front-end with the script typed first and every key read recorded,
 // if asked. The front-end is gone (window closed, terminal restored) when this returns, so that
 // what follows is written to the user's own terminal.
-display::Outcome Run(std::unique_ptr<display::Frontend> frontend, std::deque<std::string> keys,
-                     std::FILE* record) {
+display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
+                     std::unique_ptr<display::KeySequence> keys, cli::Record* record) {
   display::ScriptedKeys scripted(*frontend, std::move(keys));
   std::optional<display::RecordingFrontend> recorder;
   display::Frontend* runs = &scripted;
-  if (record != nullptr) runs = &recorder.emplace(scripted, record);
+  if (record != nullptr) {
+    runs = &recorder.emplace(scripted, [record](std::string_view form) { record->Append(form); });
+  }
   try {
     return display::RunProgram(*runs, app::RunInstrument);
   } catch (const std::bad_alloc&) {
@@ -74,27 +106,38 @@ display::Outcome Run(std::unique_ptr<display::Frontend> frontend, std::deque<std
   }
 }
 
-// The screen the run ended on, as --screenshot asks; false, with a complaint, when it cannot be
-// written.
-bool SaveScreenshot(const std::string& path) {
-  const display::Status saved =
-      display::WritePng(path, display::RenderScreen(display::services().screen));
-  if (!saved) Complain(saved.failure().message);
-  return saved.ok();
+// The screen the run ended on, as --screenshot asks, --scale times its size.
+display::Status SaveScreenshot(display::OutputFile& file, int scale) {
+  const display::Status written =
+      display::WritePng(file, display::RenderScreen(display::services().screen), scale);
+  if (!written) return written;
+  if (const display::Status committed = file.Commit(); !committed) return committed;
+  return file.Close();
 }
 
 // Reports how the run ended and gives the exit status.
-int Finish(const cli::Options& options, const display::Outcome& outcome) {
+int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs& outputs) {
   if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
   const display::Screen& screen = display::services().screen;
   int status = 0;
-  if (options.screenshot && !SaveScreenshot(*options.screenshot)) status = kExitFailure;
+  if (outputs.screenshot) {
+    const display::Status saved = SaveScreenshot(
+        *outputs.screenshot, options.settings.scale > 0 ? options.settings.scale : 1);
+    if (!saved) {
+      Complain(saved.failure().message);
+      status = kExitFailure;
+    }
+  }
   // The closing notice stays on the screen after the program has ended: it goes to the standard
-  // output, whatever showed it.
-  if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText) {
+  // output, whatever showed it, unless the standard output has the picture, which shows it.
+  if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText &&
+      !ScreenshotToStandardOutput(options)) {
     const std::string text = display::TextScreenAsUtf8(screen.text, isatty(STDOUT_FILENO) == 1);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    if (const display::Status written = cli::WriteStandardOutput(text, "la nota de despedida");
+        !written) {
+      Complain(written.failure().message);
+      status = kExitFailure;
+    }
   }
   if (outcome.ending == display::Ending::kFatalError) {
     Complain("error " + std::to_string(outcome.error) + ": " + display::ErrorText(outcome.error));
@@ -103,41 +146,49 @@ int Finish(const cli::Options& options, const display::Outcome& outcome) {
   return status;
 }
 
-// Everything after the options: the script, the front-end and the record file, the run and its
-// end.
+// Everything after the options: every check of the command line and every output file first,
+// then the front-end, the run and its end.
 int RunSession(const cli::Options& options) {
-  display::Result<std::deque<std::string>> keys = cli::LoadKeys(options);
-  if (!keys) {
-    Complain(keys.failure().message);
-    return kExitUsage;
-  }
   const display::FrontendEntry* chosen = ChosenFrontend(options);
   if (options.screenshot && (chosen == nullptr || chosen->name != "headless")) {
     Complain("--screenshot solo vale con --headless");
+    return kExitUsage;
+  }
+  if (ScreenshotToStandardOutput(options) && !cli::StandardOutputClosed() &&
+      isatty(STDOUT_FILENO)) {
+    Complain("--screenshot " + *options.screenshot +
+             " no escribe la imagen en un terminal: redirija la salida est\u00e1ndar a un "
+             "archivo o a otro programa");
+    return kExitUsage;
+  }
+  if (const display::Status distinct = cli::CheckDistinctFiles(options); !distinct) {
+    Complain(distinct.failure().message);
+    return kExitUsage;
+  }
+  display::Result<std::unique_ptr<display::KeySequence>> keys = cli::LoadKeys(options);
+  if (!keys) {
+    Complain(keys.failure().message);
     return kExitUsage;
   }
   if (chosen == nullptr) {
     Complain("no hay pantalla ni terminal: use --headless");
     return kExitFailure;
   }
-  File record;
-  if (options.record) {
-    display::Result<File> opened = OpenRecord(*options.record);
-    if (!opened) {
-      Complain(opened.failure().message);
-      return kExitFailure;
-    }
-    record = std::move(*opened);
-  }
+  Outputs outputs;
+  if (!OpenOutputs(options, outputs)) return kExitFailure;
   display::Result<std::unique_ptr<display::Frontend>> frontend = chosen->open(options.settings);
   if (!frontend) {
     Complain(frontend.failure().message);
     return kExitFailure;
   }
-  int status = Finish(options, Run(std::move(*frontend), std::move(*keys), record.get()));
-  if (record && !CloseRecord(std::move(record))) {
-    Complain("no se pudo escribir " + *options.record);
-    status = kExitFailure;
+  const display::Outcome outcome =
+      Run(std::move(*frontend), std::move(*keys), outputs.record ? &*outputs.record : nullptr);
+  int status = Finish(options, outcome, outputs);
+  if (outputs.record) {
+    if (const display::Status recorded = outputs.record->Finish(); !recorded) {
+      Complain(recorded.failure().message);
+      status = kExitFailure;
+    }
   }
   return status;
 }
@@ -145,6 +196,10 @@ int RunSession(const cli::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The system's words for a failure in the user's language; the instrument's numbers stay as
+  // they are, whatever the locale says of numbers.
+  std::setlocale(LC_MESSAGES, "");
+  cli::KeepStandardDescriptors();
   const display::Result<cli::Options> options =
       cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
@@ -152,13 +207,13 @@ int main(int argc, char** argv) {
     std::fputs(cli::UsageText().c_str(), stderr);
     return kExitUsage;
   }
-  if (options->help) {
-    std::fputs(cli::HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::printf("osciloscopio %s\n", OSC_VERSION);
-    return 0;
-  }
+  const auto print = [](const std::string& text, std::string_view what) {
+    const display::Status written = cli::WriteStandardOutput(text, what);
+    if (!written) Complain(written.failure().message);
+    return written ? 0 : kExitFailure;
+  };
+  if (options->help) return print(cli::HelpText(), "la ayuda");
+  if (options->version)
+    return print(std::string("osciloscopio ") + OSC_VERSION + "\n", "la versi\u00f3n");
   return RunSession(*options);
 }

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -49,7 +50,15 @@ display::Result<int> ParseScale(const std::string& value) {
   return n;
 }
 
+// The options that name a file: an empty name names none.
+bool NamesAFile(std::string_view arg) {
+  return arg == "--keys-file" || arg == "--screenshot" || arg == "--record";
+}
+
 Status SetValue(std::string_view arg, const std::string& value, Options& options) {
+  if (NamesAFile(arg) && value.empty()) {
+    return Failure{"la opci\u00f3n " + std::string(arg) + " necesita el nombre de un archivo"};
+  }
   if (arg == "--keys" || arg == "--keys-file") {
     if (options.keys || options.keys_file) return Failure{"elija solo una de --keys y --keys-file"};
     (arg == "--keys" ? options.keys : options.keys_file) = value;
@@ -86,12 +95,22 @@ std::string OptionLine(std::string_view option, std::string_view text) {
   return line + std::string(text) + "\n";
 }
 
+// The option an argument is, as --help names it.
+std::string_view OptionName(std::string_view arg) { return arg == "-h" ? "--help" : arg; }
+
 }  // namespace
 
 display::Result<Options> ParseOptions(const std::vector<std::string>& args) {
   Options options;
+  std::vector<std::string_view> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // Each option once: a second one is more likely a slip than a change of mind.
+    const std::string_view name = OptionName(arg);
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      return Failure{"la opci\u00f3n " + std::string(name) + " est\u00e1 repetida"};
+    }
+    given.push_back(name);
     Status step = Done{};
     if (const FrontendEntry* frontend = NamedFrontend(arg)) {
       step = ChooseFrontend(*frontend, options);
@@ -102,6 +121,10 @@ display::Result<Options> ParseOptions(const std::vector<std::string>& args) {
       step = SetFlag(arg, options);
     }
     if (!step) return step.failure();
+  }
+  if (options.settings.fullscreen && options.frontend != nullptr &&
+      options.frontend->name == "headless") {
+    return Failure{"--fullscreen no vale con --headless, que no tiene ventana"};
   }
   return options;
 }
@@ -123,7 +146,8 @@ std::string HelpText() {
   text += OptionLine("--keys-file ARCHIVO", "lo mismo, con el guion tomado de un archivo");
   text += OptionLine("--screenshot ARCHIVO",
                      "al acabar una sesi\u00f3n --headless, guarda la pantalla en PNG");
-  text += OptionLine("--scale N", "ventana de N veces 640 x 480");
+  text += OptionLine("", "(con - la escribe por la salida est\u00e1ndar)");
+  text += OptionLine("--scale N", "ventana, o imagen de --headless, de N veces 640 x 480");
   text += OptionLine("--fullscreen", "ventana a pantalla completa");
   text += OptionLine("--record ARCHIVO", "guarda las teclas pulsadas como guion");
   text += OptionLine("--help", "muestra esta ayuda");
@@ -135,8 +159,10 @@ std::string HelpText() {
          "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant (guarda la pantalla\n"
          "en osciloscopio-AAAAMMDD-HHMMSS.png).\n"
          "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
-         "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12> y <lt> para '<'. Los saltos de l\u00ednea del\n"
-         "guion no teclean nada, as\u00ed que un guion puede ocupar varias l\u00edneas.\n";
+         "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12>, <Alt-X> y <Ctrl-X> (X una letra; con\n"
+         "Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 a 255) y <lt> para '<'. Los saltos\n"
+         "de l\u00ednea del guion no teclean nada, as\u00ed que un guion puede ocupar varias\n"
+         "l\u00edneas.\n";
 }
 
 }  // namespace cli

@@ -1,17 +1,21 @@
 #pragma once
 
-#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "display/frontend.h"
 
 namespace display {
 
-// Passes everything on to the front-end that runs and writes each key the program reads to a
-// file in key-script form, one line per Enter, so that --keys-file replays the session.
+// Passes everything on to the front-end that runs and hands each key the program reads, in its
+// key-script form, to `write` at once, an Enter ending a line, so that --keys-file replays the
+// session. Every key has a form (KeyScriptForm), so none is left out.
 class RecordingFrontend : public Frontend {
  public:
-  RecordingFrontend(Frontend& inner, std::FILE* file) : inner_(inner), file_(file) {}
+  using Write = std::function<void(std::string_view form)>;
+
+  RecordingFrontend(Frontend& inner, Write write) : inner_(inner), write_(std::move(write)) {}
 
   void Present(const Screen& screen) override { inner_.Present(screen); }
   std::string ReadKey(const Screen& screen) override;
@@ -26,7 +30,7 @@ class RecordingFrontend : public Frontend {
 
  private:
   Frontend& inner_;
-  std::FILE* file_;
+  Write write_;
 };
 
 }  // namespace display

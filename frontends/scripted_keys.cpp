@@ -3,14 +3,16 @@
 namespace display {
 
 std::string ScriptedKeys::ReadKey(const Screen& screen) {
-  if (keys_.empty()) return inner_.ReadKey(screen);
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  if (keys_) {
+    std::string key = keys_->Next();
+    if (!key.empty()) return key;
+    keys_.reset();
+  }
+  return inner_.ReadKey(screen);
 }
 
 void ScriptedKeys::End(const Screen& screen) {
-  keys_.clear();
+  keys_.reset();
   inner_.End(screen);
 }
 

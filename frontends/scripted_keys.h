@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "display/frontend.h"
+#include "display/input/key_script.h"
 
 namespace display {
 
@@ -15,8 +17,10 @@ namespace display {
 // the window and the terminal hand on their keyboard's keys. Everything else passes on.
 class ScriptedKeys : public Frontend {
  public:
-  ScriptedKeys(Frontend& inner, std::deque<std::string> keys)
+  ScriptedKeys(Frontend& inner, std::unique_ptr<KeySequence> keys)
       : inner_(inner), keys_(std::move(keys)) {}
+  ScriptedKeys(Frontend& inner, std::deque<std::string> keys)
+      : ScriptedKeys(inner, std::make_unique<KeyList>(std::move(keys))) {}
 
   void Present(const Screen& screen) override { inner_.Present(screen); }
   std::string ReadKey(const Screen& screen) override;
@@ -31,11 +35,11 @@ class ScriptedKeys : public Frontend {
   void End(const Screen& screen) override;
 
   // Keys still waiting in the script.
-  std::size_t keys_left() const { return keys_.size(); }
+  std::size_t keys_left() const { return keys_ ? keys_->Left() : 0; }
 
  private:
   Frontend& inner_;
-  std::deque<std::string> keys_;
+  std::unique_ptr<KeySequence> keys_;  // null once used up, and its source let go
 };
 
 }  // namespace display

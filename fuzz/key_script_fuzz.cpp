@@ -1,7 +1,9 @@
 // Key scripts as the command line reads them: any bytes either give key strings or a message
 // that points into the script.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,22 @@ bool IsUtf8(std::string_view text) {
 // A key string is one byte, or byte 0 and a scan code.
 bool IsKeyString(const std::string& key) { return key.size() == 1 || display::IsExtended(key); }
 
+// The script a few bytes at a time, as a pipe hands it out.
+class Pieces : public display::ScriptSource {
+ public:
+  Pieces(std::string_view text, std::size_t piece) : text_(text), piece_(piece) {}
+  display::Result<std::size_t> Read(char* into, std::size_t size) override {
+    const std::size_t n = std::min({size, piece_, text_.size()});
+    text_.copy(into, n);
+    text_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t piece_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,8 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // it must be text, whatever the script was.
   cli::Options options;
   options.keys = script;
-  const auto loaded = cli::LoadKeys(options);
+  auto loaded = cli::LoadKeys(options);
   FUZZ_CHECK(loaded.ok() == keys.ok());
+  // Read as a stream in pieces of any size, the script gives the same verdict and message.
+  Pieces pieces(script, 1 + (size > 0 ? data[0] % 7 : 0));
+  const auto streamed = display::CheckKeyScript(pieces, "--keys");
+  FUZZ_CHECK(streamed.ok() == keys.ok());
 
   if (!keys) {
     const display::KeyScriptError& error = keys.failure();
@@ -44,9 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!error.message.empty() && IsUtf8(error.message));
     const std::string& message = loaded.failure().message;
     FUZZ_CHECK(!message.empty() && IsUtf8(message));
+    FUZZ_CHECK(streamed.failure().message == message);
+    // However long the script, the message quotes only a short piece of it.
+    FUZZ_CHECK(message.size() < 1024);
     return 0;
   }
-  FUZZ_CHECK(*loaded == *keys);
+  FUZZ_CHECK(*streamed == keys->size());
+  FUZZ_CHECK((*loaded)->Left() == keys->size());
+  std::deque<std::string> replayed_keys;
+  for (std::string key = (*loaded)->Next(); !key.empty(); key = (*loaded)->Next()) {
+    replayed_keys.push_back(key);
+  }
+  FUZZ_CHECK(replayed_keys == *keys);
   // Recording writes each key in its script form; replaying that gives the same keys.
   std::string replay;
   for (const std::string& key : *keys) {

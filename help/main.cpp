@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "help/help_pages.h"
 #include "help/pager.h"
+#include "system/files.h"
 
 namespace {
 
@@ -26,10 +28,12 @@ constexpr std::string_view kGiveScreen = "\x1B[m\x1B[?25h\x1B[?1049l";
 termios saved_terminal;
 constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
+// False, with errno telling why, when the text cannot all be written.
 bool WriteAll(std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -104,6 +108,8 @@ int Page() {
 }  // namespace
 
 int main(int argc, char**) {
+  // The system's words for a failure in the user's language.
+  std::setlocale(LC_MESSAGES, "");
   if (argc > 1) {
     std::fputs("uso: AYUDA\nMuestra la ayuda del simulador de osciloscopio.\n", stderr);
     return 2;
@@ -113,5 +119,11 @@ int main(int argc, char**) {
       tcgetattr(STDIN_FILENO, &saved_terminal) == 0) {
     return Page();
   }
-  return WriteAll(help::PlainText(help::HelpPages())) ? 0 : 1;
+  if (!WriteAll(help::PlainText(help::HelpPages()))) {
+    const std::string reason = display::SystemReason(errno);
+    std::fprintf(stderr, "AYUDA: no se puede escribir la ayuda en la salida est\u00e1ndar: %s\n",
+                 reason.c_str());
+    return 1;
+  }
+  return 0;
 }

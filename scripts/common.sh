@@ -34,12 +34,40 @@ ensure_packages() {
     sudo=(sudo)
   fi
   export DEBIAN_FRONTEND=noninteractive
-  # Another apt or dpkg at work (an unattended upgrade, another build's set-up) is waited for.
-  local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+  # Another apt or dpkg at work (an unattended upgrade, another build's set-up) is waited for:
+  # apt-get install waits for dpkg's lock itself, saying "Waiting for cache lock".
+  local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$APT_LOCK_TIMEOUT")
   if ! "${apt[@]}" install -y -q "${missing[@]}" >&2; then
     # A fresh machine may have no package lists yet.
-    "${apt[@]}" update -q >&2 && "${apt[@]}" install -y -q "${missing[@]}" >&2
+    apt_update "${sudo[@]}" && "${apt[@]}" install -y -q "${missing[@]}" >&2
   fi
+}
+
+# How long another package operation is waited for, in seconds.
+APT_LOCK_TIMEOUT=${APT_LOCK_TIMEOUT:-600}
+
+# apt_update [SUDO]: apt-get update, which does not wait for the lock of the package lists as
+# install waits for dpkg's. While another update holds it (an unattended upgrade's), it is tried
+# again every two seconds, saying so, for as long as install would wait. Its messages are read
+# in English (LC_ALL=C) to know the lock's.
+apt_update() {
+  local errors waited=0
+  errors="$(mktemp)"
+  until "$@" env LC_ALL=C apt-get update -q 2>"$errors" >&2; do
+    if ! grep -q 'Could not get lock' "$errors" || [ "$waited" -ge "$APT_LOCK_TIMEOUT" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    if [ "$waited" -eq 0 ]; then
+      echo "Waiting for another package operation to release the package lists:" \
+        "$(grep -m1 -o 'held by process.*' "$errors")" >&2
+    fi
+    sleep 2
+    waited=$((waited + 2))
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
 }
 
 # configure_and_build DIR [CMAKE OPTIONS...]: configures DIR once, then lets the build tool rebuild

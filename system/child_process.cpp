@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "display/errors.h"
+#include "system/files.h"
 
 extern char** environ;
 
@@ -30,7 +31,7 @@ Failure StartFailure(const char* shell, int error) {
   int code = kIllegalFunctionCall;
   if (error == ENOENT || error == ENOTDIR) code = kFileNotFound;
   if (error == ENOMEM || error == EAGAIN) code = kOutOfMemory;
-  return {std::string("no se puede ejecutar ") + shell + ": " + std::strerror(error), code};
+  return {std::string("no se puede ejecutar ") + shell + ": " + SystemReason(error), code};
 }
 
 // The descriptor actions and attributes of a spawn, given back however it goes.

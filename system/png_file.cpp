@@ -2,10 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "display/image/palette.h"
 
@@ -17,43 +21,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Why a file could not be opened, written or closed, in Spanish: the reasons a picture file
-// meets in practice; any other by its number and the system's own words.
-std::string Reason(int error) {
-  switch (error) {
-    case ENOENT:
-      return "no existe ese archivo o carpeta";
-    case EACCES:
-    case EPERM:
-      return "permiso denegado";
-    case ENOSPC:
-      return "no queda espacio en el disco";
-    case EDQUOT:
-      return "se ha superado la cuota de disco";
-    case EROFS:
-      return "el sistema de archivos es de solo lectura";
-    case EISDIR:
-      return "es una carpeta";
-    case ENOTDIR:
-      return "una parte de la ruta no es una carpeta";
-    case ENAMETOOLONG:
-      return "el nombre es demasiado largo";
-    case EIO:
-      return "error de entrada/salida";
-    case EMFILE:
-    case ENFILE:
-      return "hay demasiados archivos abiertos";
-    case ENOMEM:
-      return "no hay memoria suficiente";
-    default:
-      return "error " + std::to_string(error) + " del sistema (" + std::strerror(error) + ")";
-  }
-}
-
-Failure CannotWrite(const std::string& path, const std::string& reason) {
-  return {"no se puede escribir la imagen " + path + ": " + reason};
-}
-
 Failure CannotRead(const std::string& path, const std::string& reason) {
   return {"no se puede leer la imagen " + path + ": " + reason};
 }
@@ -63,44 +30,111 @@ Failure CannotRead(const std::string& path, const std::string& reason) {
 [[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void QuietWarning(png_structp, png_const_charp) {}
 
+constexpr std::size_t kWriteChunk = std::size_t{64} << 10;
+
+// Where libpng's bytes go: gathered, then written to the file a chunk at a time. The first
+// failure is kept for the message.
+struct PngSink {
+  OutputFile& file;
+  std::string pending;
+  std::optional<Failure> failure;
+
+  bool Flush() {
+    if (failure) return false;
+    if (const Status written = file.Write(pending); !written) failure = written.failure();
+    pending.clear();
+    return !failure;
+  }
+  bool Append(const png_bytep data, png_size_t length) {
+    pending.append(reinterpret_cast<const char*>(data), length);
+    return pending.size() < kWriteChunk || Flush();
+  }
+};
+
+// Called by libpng; a failure goes back to WritePng's setjmp with nothing left to destroy here.
+void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
+  if (!static_cast<PngSink*>(png_get_io_ptr(png))->Append(data, length)) png_error(png, "write");
+}
+void FlushSink(png_structp) {}
+
+// libpng's part of the writing, on its own so that a failure jumps back here with nothing to
+// destroy on the way: the state is all the caller's. `row` holds a row of the picture as written,
+// each pixel `scale` times, in RGB.
+bool Encode(png_structp png, png_infop info, const IndexedImage& image, int scale,
+            std::uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int width = image.width * scale;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(image.height * scale), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb colour = kPalette[image.at(x / scale, y) & 15];
+      row[3 * x] = colour.r;
+      row[3 * x + 1] = colour.g;
+      row[3 * x + 2] = colour.b;
+    }
+    for (int i = 0; i < scale; ++i) png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
-Status WritePng(const std::string& path, const IndexedImage& image) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return CannotWrite(path, Reason(errno));
+Status WritePng(OutputFile& file, const IndexedImage& image, int scale) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    return CannotWrite(path, "no hay memoria para el codificador PNG");
+    return Failure{"no se puede escribir la imagen " + file.path() +
+                   ": no hay memoria para el codificador PNG"};
   }
-  std::vector<std::uint8_t> rgb = ToRgb(image);
-  // A failed write of the file sets errno before libpng gives up; its other failures do not.
-  errno = 0;
-  if (setjmp(png_jmpbuf(png))) {
-    const int error = errno;
-    png_destroy_write_struct(&png, &info);
-    return CannotWrite(path, error != 0 ? Reason(error) : "el codificador PNG no la acepta");
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * image.width * 3);
-  }
-  png_write_end(png, nullptr);
+  PngSink sink{file, {}, std::nullopt};
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(image.width, 0)) * scale * 3);
+  png_set_write_fn(png, &sink, WriteToSink, FlushSink);
+  const bool encoded = Encode(png, info, image, scale, row.data());
   png_destroy_write_struct(&png, &info);
-  // What is still buffered reaches the file only now, and may not fit.
-  if (std::fflush(file.get()) != 0) return CannotWrite(path, Reason(errno));
-  if (std::fclose(file.release()) != 0) return CannotWrite(path, Reason(errno));
-  return Done{};
+  // What is still gathered reaches the file only now, and may not fit.
+  if (encoded && sink.Flush()) return Done{};
+  if (sink.failure) return *sink.failure;
+  return Failure{"no se puede escribir la imagen " + file.path() +
+                 ": el codificador PNG no la acepta"};
+}
+
+Status WritePng(const std::string& path, const IndexedImage& image, int scale) {
+  Result<OutputFile> file = OutputFile::Create(path, "la imagen");
+  if (!file) return file.failure();
+  if (const Status written = WritePng(*file, image, scale); !written) return written;
+  if (const Status committed = file->Commit(); !committed) return committed;
+  return file->Close();
+}
+
+Result<std::string> WriteNewPng(const std::function<std::string(int)>& name,
+                                const IndexedImage& image) {
+  Result<OutputFile> file = OutputFile::Create(name(1), "la imagen");
+  if (!file) return file.failure();
+  if (const Status written = WritePng(*file, image); !written) return written.failure();
+  // Enough names for pictures taken faster than anyone presses a key.
+  constexpr int kNames = 1000;
+  for (int n = 1; n <= kNames; ++n) {
+    const Result<bool> named = file->CommitAsNew(name(n));
+    if (!named) return named.failure();
+    if (*named) break;
+    if (n == kNames) {
+      return Failure{"no se puede escribir la imagen " + name(1) + ": hay ya " +
+                     std::to_string(kNames) + " con ese nombre"};
+    }
+  }
+  if (const Status closed = file->Close(); !closed) return closed.failure();
+  return file->path();
 }
 
 Result<IndexedImage> ReadPng(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return CannotRead(path, Reason(errno));
+  File file(std::fopen(path.c_str(), "rbe"));
+  if (!file) return CannotRead(path, SystemReason(errno));
   png_image reader;
   std::memset(&reader, 0, sizeof reader);
   reader.version = PNG_IMAGE_VERSION;

@@ -26,6 +26,7 @@
 #include "display/graphics/font.h"
 #include "display/image/palette.h"
 #include "display/input/keys.h"
+#include "system/files.h"
 
 extern char** environ;
 
@@ -187,7 +188,7 @@ Status PtyHost::Start(std::string_view command, const char* shell) {
   const auto failure = [this] {
     const int error = errno;
     if (master_ >= 0) close(std::exchange(master_, -1));
-    return Failure{std::string("no se puede abrir un pseudoterminal: ") + std::strerror(error),
+    return Failure{std::string("no se puede abrir un pseudoterminal: ") + SystemReason(error),
                    error == ENOMEM ? kOutOfMemory : kIllegalFunctionCall};
   };
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);

@@ -164,7 +164,8 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "  --keys-file ARCHIVO    lo mismo, con el guion tomado de un archivo\n"
           "  --screenshot ARCHIVO   al acabar una sesi\u00f3n --headless, guarda la pantalla en "
           "PNG\n"
-          "  --scale N              ventana de N veces 640 x 480\n"
+          "                         (con - la escribe por la salida est\u00e1ndar)\n"
+          "  --scale N              ventana, o imagen de --headless, de N veces 640 x 480\n"
           "  --fullscreen           ventana a pantalla completa\n"
           "  --record ARCHIVO       guarda las teclas pulsadas como guion\n"
           "  --help                 muestra esta ayuda\n"
@@ -175,8 +176,10 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant (guarda la pantalla\n"
           "en osciloscopio-AAAAMMDD-HHMMSS.png).\n"
           "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
-          "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12> y <lt> para '<'. Los saltos de l\u00ednea del\n"
-          "guion no teclean nada, as\u00ed que un guion puede ocupar varias l\u00edneas.\n");
+          "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12>, <Alt-X> y <Ctrl-X> (X una letra; con\n"
+          "Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 a 255) y <lt> para '<'. Los saltos\n"
+          "de l\u00ednea del guion no teclean nada, as\u00ed que un guion puede ocupar varias\n"
+          "l\u00edneas.\n");
   EXPECT_EQ(help.err, "");
   const Finished bogus = Osciloscopio({"--headless", "--terminal"});
   EXPECT_EQ(bogus.status, 2);

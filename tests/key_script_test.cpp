@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "display/graphics/font.h"
 #include "display/input/keys.h"
@@ -42,6 +44,11 @@ TEST(ParseKeyScript, CharactersAndNamedKeys) {
       {"\u263a\u266a\u2302", {"\x01", "\x0D", "\x7F"}},
       // Line ends type nothing.
       {"a\nb\r\nc\r<Enter>\n", {"a", "b", "c", "\r"}},
+      // Alt with a letter or a digit, Ctrl with a letter, any extended key by its scan code.
+      {"<Alt-X><alt-x><ALT-Z><Alt-1><Alt-0>",
+       {"\0\x2D"s, "\0\x2D"s, "\0\x2C"s, "\0\x78"s, "\0\x81"s}},
+      {"<Ctrl-A><ctrl-z><Ctrl-M>", {"\x01", "\x1A", "\r"}},
+      {"<Scan-0><Scan-15><scan-072><Scan-255>", {"\0\0"s, "\0\x0F"s, "\0H"s, "\0\xFF"s}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -88,6 +95,17 @@ TEST(ParseKeyScript, BadScriptsAreRefusedAtTheirPlace) {
       {"\x1b", 0, "<Esc>"},
       {"\x01", 0, "U+0001"},
       {std::string("a\0b", 3), 1, "U+0000"},
+      {"\x11", 0, "<Ctrl-Q>"},
+      {"<Alt-XY>", 0, "desconocido: <Alt-XY>"},
+      {"<Alt-!>", 0, "<lt>"},
+      {"<Ctrl-1>", 0, "desconocido: <Ctrl-1>"},
+      {"<Scan-256>", 0, "desconocido: <Scan-256>"},
+      {"<Scan-1000>", 0, "desconocido: <Scan-1000>"},
+      {"<Scan->", 0, "desconocido: <Scan->"},
+      {"<Alt->", 0, "desconocido: <Alt->"},
+      // However long a name, the message quotes only its start.
+      {"ab<" + std::string(1 << 20, 'n') + ">", 2,
+       "desconocido: <nnnnnnnnnnnnnnnn\u2026; se conocen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -96,6 +114,7 @@ TEST(ParseKeyScript, BadScriptsAreRefusedAtTheirPlace) {
     const display::KeyScriptError& error = keys.failure();
     EXPECT_EQ(error.offset, c.offset);
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
+    EXPECT_LT(error.message.size(), 400u);
   }
 }
 
@@ -107,18 +126,28 @@ TEST(KeyScriptForm, NamesForKeysAndGlyphsForCharacters) {
   EXPECT_EQ(display::KeyScriptForm("\x1b"), "<Esc>");
   EXPECT_EQ(display::KeyScriptForm("<"), "<lt>");
   EXPECT_EQ(display::KeyScriptForm("\xA4"), "\u00f1");
-  // An extended key that the script has no name for (Shift+Tab) has no form.
-  EXPECT_EQ(display::KeyScriptForm("\0\x0F"s), "");
+  // Alt with a letter or a digit, Ctrl with a letter, and any other extended key by its scan
+  // code (Shift+Tab has no name of its own).
+  EXPECT_EQ(display::KeyScriptForm("\0\x2D"s), "<Alt-X>");
+  EXPECT_EQ(display::KeyScriptForm("\0\x78"s), "<Alt-1>");
+  EXPECT_EQ(display::KeyScriptForm("\0\x81"s), "<Alt-0>");
+  EXPECT_EQ(display::KeyScriptForm("\x11"), "<Ctrl-Q>");
+  EXPECT_EQ(display::KeyScriptForm("\x0A"), "<Ctrl-J>");
+  EXPECT_EQ(display::KeyScriptForm("\0\x0F"s), "<Scan-15>");
+  EXPECT_EQ(display::KeyScriptForm("\0\0"s), "<Scan-0>");
+  EXPECT_EQ(display::KeyScriptForm("\0\xFF"s), "<Scan-255>");
+  // Nothing else is a key string.
   EXPECT_EQ(display::KeyScriptForm(""), "");
+  EXPECT_EQ(display::KeyScriptForm("ab"), "");
+  EXPECT_EQ(display::KeyScriptForm("\0\x48\x48"s), "");
 }
 
+// Every key string there is, one byte or byte 0 and any scan code, can be recorded and replayed.
 TEST(KeyScriptForm, ParsesBackToTheSameKeys) {
   Keys keys;
   for (int byte = 0; byte < 256; ++byte) keys.emplace_back(1, static_cast<char>(byte));
-  for (const std::string_view name :
-       {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "F1",
-        "F2", "F3",   "F4",   "F5",    "F6",   "F7",  "F8",   "F9",   "F10", "F11", "F12"}) {
-    keys.push_back(Parse("<" + std::string(name) + ">").at(0));
+  for (int scan_code = 0; scan_code < 256; ++scan_code) {
+    keys.push_back(display::ExtendedKey(static_cast<std::uint8_t>(scan_code)));
   }
   std::string script;
   for (const std::string& key : keys) {
@@ -137,7 +166,8 @@ TEST(KeyScriptForm, EveryNamedKeyByItsName) {
   for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
     SCOPED_TRACE(testing::PrintToString(entry.string()));
     if (entry.script_name.empty()) {
-      EXPECT_EQ(display::KeyScriptForm(entry.string()), "");
+      EXPECT_EQ(display::KeyScriptForm(entry.string()),
+                "<Scan-" + std::to_string(display::ScanCodeOf(entry.string())) + ">");
       continue;
     }
     const std::string form = "<" + std::string(entry.script_name) + ">";
@@ -150,3 +180,143 @@ TEST(KeyScriptForm, EveryNamedKeyByItsName) {
 }
 
 }  // namespace
+
+// A script handed out a few bytes at a time, as a pipe may; failing after `fail_at` bytes if set.
+class Trickle : public display::ScriptSource {
+ public:
+  Trickle(std::string text, std::size_t piece, std::size_t fail_at = std::string::npos)
+      : text_(std::move(text)), piece_(piece), fail_at_(fail_at) {}
+  display::Result<std::size_t> Read(char* into, std::size_t size) override {
+    if (at_ >= fail_at_) return display::Failure{"no se puede leer el guion s: error de E/S"};
+    const std::size_t n = std::min({size, piece_, text_.size() - at_, fail_at_ - at_});
+    text_.copy(into, n, at_);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string text_;
+  std::size_t piece_, at_ = 0, fail_at_;
+};
+
+// The keys, or the message, of a script read in pieces of a size.
+std::string Checked(const std::string& script, std::size_t piece) {
+  Trickle source(script, piece);
+  const display::Result<std::uint64_t> keys = display::CheckKeyScript(source, "s");
+  return keys ? std::to_string(*keys) + " teclas" : keys.failure().message;
+}
+
+TEST(CheckKeyScript, InAnyPiecesTheSameKeysAndTheSameMessage) {
+  const std::string long_line(1000, 'x');
+  const std::string scripts[] = {
+      "F500<Enter>\nT2<Enter>\n",
+      "F500<Enter>\nT2<Entre>\n",
+      "\u00f1\u00b5<F12>\u2588<Alt-X><Scan-200>\r\n<Ctrl-Q>",
+      "ab\xC3",
+      "\u00f1\u00f1\u00f1\xE2\x82",
+      long_line + "<Nope>" + long_line,
+      "a\r\n" + long_line + "\u00f1<Left" + long_line + "\n",
+      "<" + long_line + ">",
+      "x\u20ac",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script.substr(0, 40));
+    const std::string whole = Checked(script, script.size() + 1);
+    for (const std::size_t piece : {1, 2, 3, 5, 7, 64}) EXPECT_EQ(Checked(script, piece), whole);
+    // Read key by key, the same keys as parsed whole.
+    const auto parsed = display::ParseKeyScript(script);
+    if (!parsed) continue;
+    Trickle source(script, 3);
+    display::KeyScriptReader reader(source);
+    Keys read;
+    for (auto key = reader.Next(); key && *key; key = reader.Next()) read.push_back(**key);
+    EXPECT_EQ(read, *parsed);
+  }
+}
+
+TEST(CheckKeyScript, TheMessageShowsTheLineAroundThePlace) {
+  const std::string x(1000, 'x'), y(1000, 'y');
+  const std::string unknown = "nombre de tecla desconocido: <Nope>; se conocen ";
+  struct Case {
+    std::string script, head, context, mark;
+  } cases[] = {
+      {"F1.5<Enter>\u00d1<Nope>T", "s, byte 13: ", "F1.5<Enter>\u00d1<Nope>T",
+       std::string(12, ' ') + "^"},
+      // Far into a line: thirty characters each side, the rest cut off.
+      {x + "<Nope>" + y,
+       "s, byte 1000: ", "\u2026" + x.substr(0, 30) + "<Nope>" + y.substr(0, 25) + "\u2026",
+       std::string(31, ' ') + "^"},
+      // A line end before the place or at the end of its line gives the line and the column,
+      // however far on that end is.
+      {"a\r\n" + x + "<Nope>", "s, l\u00ednea 2, columna 1001 (byte 1003): ",
+       "\u2026" + x.substr(0, 30) + "<Nope>", std::string(31, ' ') + "^"},
+      {"<Nope>" + std::string(200000, 'y') + "\nz",
+       "s, l\u00ednea 1, columna 1 (byte 0): ", "<Nope>" + y.substr(0, 25) + "\u2026", "^"},
+      // Bytes that are not UTF-8 and control characters show as '?'.
+      {"<Nope>\u00f1\t\xC3(", "s, byte 0: ",
+       "<Nope>\u00f1??"
+       "(",
+       "^"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.head);
+    const std::string message = Checked(c.script, 64);
+    ASSERT_EQ(message.rfind(c.head + unknown, 0), 0u) << message;
+    EXPECT_NE(message.find("\n  " + c.context + "\n  " + c.mark), std::string::npos) << message;
+    EXPECT_EQ(message.substr(message.rfind('\n')), "\n  " + c.mark);
+  }
+}
+
+// Endless input is refused once it passes the limit, and a source that fails is reported as it
+// says.
+TEST(CheckKeyScript, EndlessOrUnreadableInput) {
+  class Endless : public display::ScriptSource {
+   public:
+    display::Result<std::size_t> Read(char* into, std::size_t size) override {
+      std::fill_n(into, size, 'a');
+      return size;
+    }
+  } endless;
+  const display::Result<std::uint64_t> keys = display::CheckKeyScript(endless, "s");
+  ASSERT_FALSE(keys);
+  EXPECT_EQ(keys.failure().message, "s: el guion pasa de 64 MiB, lo m\u00e1s largo que se lee");
+
+  // A limit of ten bytes: ten keys are a script, eleven too long.
+  for (const auto& [script, ok] : {std::pair{"0123456789", true}, {"0123456789a", false}}) {
+    display::StringSource source(script);
+    display::KeyScriptReader reader(source, 10);
+    std::size_t read = 0;
+    auto key = reader.Next();
+    for (; key && *key; key = reader.Next()) ++read;
+    EXPECT_EQ(key.ok(), ok) << script;
+    EXPECT_EQ(read, 10u);
+    if (!ok) {
+      EXPECT_EQ(key.failure().kind, display::KeyScriptError::Kind::kTooLong);
+    }
+  }
+
+  Trickle failing("abc<Up>def", 2, 5);
+  const display::Result<std::uint64_t> unreadable = display::CheckKeyScript(failing, "s");
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.failure().message, "no se puede leer el guion s: error de E/S");
+}
+
+// A checked script read again hands out the keys it was checked to have, counting down; a source
+// that no longer reads as checked ends the keys at its first fault.
+TEST(ScriptReplay, TheCheckedKeysOneByOne) {
+  display::ScriptReplay replay(std::make_unique<Trickle>("a<Up>\nb", 1), 3);
+  EXPECT_EQ(replay.Left(), 3u);
+  EXPECT_EQ(replay.Next(), "a");
+  EXPECT_EQ(replay.Next(), "\0H"s);
+  EXPECT_EQ(replay.Left(), 1u);
+  EXPECT_EQ(replay.Next(), "b");
+  EXPECT_EQ(replay.Next(), "");
+  EXPECT_EQ(replay.Left(), 0u);
+
+  display::ScriptReplay changed(std::make_unique<Trickle>("ab<Nope>cd", 4), 6);
+  EXPECT_EQ(changed.Next(), "a");
+  EXPECT_EQ(changed.Next(), "b");
+  EXPECT_EQ(changed.Next(), "");
+  EXPECT_EQ(changed.Left(), 0u);
+  EXPECT_EQ(changed.Next(), "");
+}

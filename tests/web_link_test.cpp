@@ -44,7 +44,8 @@ TEST(LinkKeys, ABadLinkIsRefusedWithThePlace) {
       // The command line's message, naming the link's parameter.
       {"?keys=F2%3CNope%3E",
        "?keys=, byte 2: nombre de tecla desconocido: <Nope>; se conocen <Esc> <Enter> <BS> "
-       "<Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>\u2026<F12> "
+       "<Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>\u2026<F12>, "
+       "<Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 a 255) "
        "y <lt>\n  F2<Nope>\n    ^"},
       {"?keys=T%E2%82%AC",
        "?keys=, byte 1: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no "

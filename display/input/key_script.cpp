@@ -1,8 +1,9 @@
 #include "display/input/key_script.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <cstring>
+#include <vector>
 
 #include "display/graphics/font.h"
 #include "display/input/keys.h"
@@ -15,8 +16,22 @@ namespace {
 // '<' opens a key name, so the script writes the character itself as <lt>.
 constexpr std::string_view kLessThanName = "lt";
 constexpr std::string_view kLessThan = "<";
+// The names built of a prefix and a letter, a digit or a number.
+constexpr std::string_view kAltPrefix = "Alt-";
+constexpr std::string_view kCtrlPrefix = "Ctrl-";
+constexpr std::string_view kScanPrefix = "Scan-";
+
+// No name is longer: one that is, is unknown whatever follows, and is quoted this far.
+constexpr std::size_t kLongestName = 16;
+// How much of the script is read at a time, and how much of it is kept before the key being
+// read, for the message about it.
+constexpr std::size_t kChunk = std::size_t{64} << 10;
+constexpr std::uint64_t kHistory = 256;
+// Characters of context shown on each side of the offending place.
+constexpr std::size_t kContext = 30;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -26,8 +41,12 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool StartsWithName(std::string_view name, std::string_view prefix) {
+  return name.size() > prefix.size() && SameName(name.substr(0, prefix.size()), prefix);
+}
+
 bool IsNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
 std::string Hex(char32_t value, int digits) {
@@ -36,20 +55,22 @@ std::string Hex(char32_t value, int digits) {
   return text;
 }
 
-// The named key a control character stands for, to point the script's author at it.
-std::string_view NameForControl(char32_t c) {
-  for (const NamedKeyEntry& named : kNamedKeys) {
-    const std::string_view key = named.string();
-    if (key.size() == 1 && static_cast<unsigned char>(key[0]) == c) return named.script_name;
-  }
-  return {};
+// How many bytes the UTF-8 character that starts with this byte has; 1 for a byte that starts
+// none, which the decoder then refuses on its own.
+std::size_t SequenceLength(char lead) {
+  const auto byte = static_cast<std::uint8_t>(lead);
+  if (byte >= 0xF0) return 4;
+  if (byte >= 0xE0) return 3;
+  if (byte >= 0xC0) return 2;
+  return 1;
 }
 
 std::string CharacterMessage(char32_t c) {
   if (c < 0x20 || c == 0x7F) {
     std::string message = "el car\u00e1cter de control U+" + Hex(c, 4) + " no se puede teclear";
-    const std::string_view name = NameForControl(c);
-    if (!name.empty()) message += ": escriba <" + std::string(name) + ">";
+    // The key that types it, where it has a name, to point the script's author at it.
+    const std::string form = KeyScriptForm(std::string(1, static_cast<char>(c)));
+    if (form.starts_with('<')) message += ": escriba " + form;
     return message;
   }
   std::string shown;
@@ -67,73 +88,311 @@ std::string KnownNames() {
     if (!names.empty()) names += named.key == NamedKey::kF12 ? "\u2026" : " ";
     names += "<" + std::string(named.script_name) + ">";
   }
-  return names + " y <" + std::string(kLessThanName) + ">";
+  return names +
+         ", <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 "
+         "a 255) y <" +
+         std::string(kLessThanName) + ">";
+}
+
+// The scan code of a <Scan-N> name's number: 0 to 255 in decimal.
+std::optional<std::uint8_t> ScanCodeNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 3) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(value);
 }
 
 // The key string that <name> stands for, if any.
-std::optional<std::string_view> KeyOfName(std::string_view name) {
-  if (SameName(name, kLessThanName)) return kLessThan;
+std::optional<std::string> KeyOfName(std::string_view name) {
+  if (SameName(name, kLessThanName)) return std::string(kLessThan);
   for (const NamedKeyEntry& named : kNamedKeys) {
-    if (!named.script_name.empty() && SameName(name, named.script_name)) return named.string();
+    if (!named.script_name.empty() && SameName(name, named.script_name)) {
+      return std::string(named.string());
+    }
+  }
+  if (StartsWithName(name, kAltPrefix) && name.size() == kAltPrefix.size() + 1) {
+    return AltKey(name.back());
+  }
+  if (StartsWithName(name, kCtrlPrefix) && name.size() == kCtrlPrefix.size() + 1) {
+    const char letter = Lower(name.back());
+    if (letter >= 'a' && letter <= 'z') return CtrlKey(letter);
+    return std::nullopt;
+  }
+  if (StartsWithName(name, kScanPrefix)) {
+    const std::optional<std::uint8_t> scan_code = ScanCodeNumber(name.substr(kScanPrefix.size()));
+    if (scan_code) return ExtendedKey(*scan_code);
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script) {
-  std::deque<std::string> keys;
-  std::size_t at = 0;
-  while (at < script.size()) {
-    const char c = script[at];
-    // Line ends only lay a script out over several lines; Enter is written <Enter>.
+Result<std::size_t> StringSource::Read(char* into, std::size_t size) {
+  const std::size_t n = std::min(size, text_.size());
+  std::memcpy(into, text_.data(), n);
+  text_.remove_prefix(n);
+  return n;
+}
+
+// One character of the script as the message shows it: bytes that are not UTF-8 and control
+// characters show as '?', one character each, so that the mark below stands under the right one.
+struct KeyScriptReader::Shown {
+  std::string text;
+  std::size_t length;  // bytes
+};
+
+KeyScriptReader::KeyScriptReader(ScriptSource& source, std::uint64_t limit)
+    : source_(source), limit_(limit) {}
+
+bool KeyScriptReader::Ensure(std::size_t bytes) {
+  while (buffer_.size() - at_ < bytes && !ended_ && !too_long_ && !unreadable_) Refill();
+  return buffer_.size() - at_ >= bytes;
+}
+
+void KeyScriptReader::Refill() {
+  // What the message may show: the line of the key being read, as far back as kHistory.
+  const std::uint64_t keep = std::max(line_start_, token_ - std::min(token_, kHistory));
+  if (keep > base_) {
+    const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(keep - base_, at_));
+    buffer_.erase(0, drop);
+    base_ += drop;
+    at_ -= drop;
+  }
+  // One byte past the limit is read, to tell a script of exactly that length from a longer one.
+  const std::uint64_t read = base_ + buffer_.size();
+  const std::size_t want =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit_ + 1 - read));
+  const std::size_t old = buffer_.size();
+  buffer_.resize(old + want);
+  const Result<std::size_t> n = source_.Read(buffer_.data() + old, want);
+  buffer_.resize(old + (n ? *n : 0));
+  if (!n) {
+    unreadable_ = n.failure();
+  } else if (*n == 0) {
+    ended_ = true;
+  } else if (base_ + buffer_.size() > limit_) {
+    too_long_ = true;
+  }
+}
+
+std::optional<KeyScriptError> KeyScriptReader::Stalled() const {
+  if (unreadable_) {
+    return KeyScriptError{static_cast<std::size_t>(Here()), unreadable_->message,
+                          KeyScriptError::Kind::kUnreadable};
+  }
+  if (too_long_) {
+    return KeyScriptError{
+        static_cast<std::size_t>(limit_),
+        "el guion pasa de " + std::string(kMaxKeyScriptSize) + ", lo m\u00e1s largo que se lee",
+        KeyScriptError::Kind::kTooLong};
+  }
+  return std::nullopt;
+}
+
+KeyScriptError KeyScriptReader::BadPlace(std::string message) const {
+  return {static_cast<std::size_t>(token_), std::move(message), KeyScriptError::Kind::kBadPlace};
+}
+
+Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::Next() {
+  for (;;) {
+    token_ = Here();
+    if (!Ensure(1) || Here() >= limit_) {
+      if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
+      return std::optional<std::string>{};
+    }
+    const char c = buffer_[at_];
+    // Line ends only lay a script out over several lines; Enter is written <Enter>. A CR LF pair
+    // ends one line.
     if (c == '\n' || c == '\r') {
-      ++at;
+      if (c == '\r' || !after_cr_) ++line_;
+      after_cr_ = c == '\r';
+      ++at_;
+      line_start_ = Here();
+      column_ = 0;
       continue;
     }
-    if (c == '<') {
-      std::size_t end = at + 1;
-      while (end < script.size() && IsNameCharacter(script[end])) ++end;
-      if (end == script.size() || script[end] != '>') {
-        return KeyScriptError{at,
-                              "\u00ab<\u00bb sin nombre de tecla cerrado por \u00ab>\u00bb; para "
-                              "teclear \u00ab<\u00bb escriba <lt>"};
-      }
-      const std::string_view name = script.substr(at + 1, end - at - 1);
-      const std::optional<std::string_view> key = KeyOfName(name);
-      if (!key) {
-        return KeyScriptError{at, "nombre de tecla desconocido: <" + std::string(name) +
-                                      ">; se conocen " + KnownNames()};
-      }
-      keys.emplace_back(*key);
-      at = end + 1;
-      continue;
+    after_cr_ = false;
+    if (c == '<') return ReadName();
+    if (!Ensure(SequenceLength(c))) {
+      if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
     }
-    const Utf8Character decoded = DecodeUtf8(script, at);
+    const std::string_view ahead(buffer_.data() + at_,
+                                 std::min<std::size_t>(buffer_.size() - at_, 4));
+    const Utf8Character decoded = DecodeUtf8(ahead, 0);
     if (decoded.length == 0) {
-      return KeyScriptError{at,
-                            "UTF-8 no v\u00e1lido: byte 0x" + Hex(static_cast<std::uint8_t>(c), 2)};
+      return BadPlace("UTF-8 no v\u00e1lido: byte 0x" + Hex(static_cast<std::uint8_t>(c), 2));
     }
     const std::optional<std::uint8_t> byte = UnicodeToCp437(decoded.code_point);
-    if (!byte) {
-      return KeyScriptError{at, CharacterMessage(decoded.code_point)};
-    }
-    keys.emplace_back(1, static_cast<char>(*byte));
-    at += decoded.length;
+    if (!byte) return BadPlace(CharacterMessage(decoded.code_point));
+    at_ += decoded.length;
+    ++column_;
+    return std::optional<std::string>(std::string(1, static_cast<char>(*byte)));
   }
-  return keys;
+}
+
+Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::ReadName() {
+  // '<', the longest name and one more character, and '>'.
+  Ensure(kLongestName + 3);
+  std::size_t length = 0;
+  while (at_ + 1 + length < buffer_.size() && length <= kLongestName &&
+         IsNameCharacter(buffer_[at_ + 1 + length])) {
+    ++length;
+  }
+  if (length > kLongestName) {
+    return BadPlace("nombre de tecla desconocido: <" + buffer_.substr(at_ + 1, kLongestName) +
+                    "\u2026; se conocen " + KnownNames());
+  }
+  const std::size_t close = at_ + 1 + length;
+  if (close >= buffer_.size() || buffer_[close] != '>') {
+    if (close >= buffer_.size()) {
+      if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
+    }
+    return BadPlace(
+        "\u00ab<\u00bb sin nombre de tecla cerrado por \u00ab>\u00bb; para teclear \u00ab<\u00bb "
+        "escriba <lt>");
+  }
+  const std::string name = buffer_.substr(at_ + 1, length);
+  std::optional<std::string> key = KeyOfName(name);
+  if (!key) {
+    return BadPlace("nombre de tecla desconocido: <" + name + ">; se conocen " + KnownNames());
+  }
+  at_ = close + 1;
+  column_ += length + 2;
+  return key;
+}
+
+KeyScriptReader::Shown KeyScriptReader::ShowAt(std::size_t at) {
+  const std::string_view ahead(buffer_.data() + at, std::min<std::size_t>(buffer_.size() - at, 4));
+  const Utf8Character c = DecodeUtf8(ahead, 0);
+  if (c.length == 0) return {"?", 1};
+  if (c.code_point < 0x20 || c.code_point == 0x7F) return {"?", c.length};
+  Shown shown{"", c.length};
+  AppendUtf8(shown.text, c.code_point);
+  return shown;
+}
+
+std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_view where) {
+  if (error.kind == KeyScriptError::Kind::kUnreadable) return error.message;
+  if (error.kind == KeyScriptError::Kind::kTooLong) {
+    return std::string(where) + ": " + error.message;
+  }
+
+  // The place is where the reader stopped: token_, in the buffer at at_.
+  const std::uint64_t line = line_, column = column_ + 1;
+  // The line before the place, from its start or from as far back as it was kept.
+  const bool cut = line_start_ < base_;
+  std::vector<std::string> before;
+  for (std::size_t i = static_cast<std::size_t>((cut ? base_ : line_start_) - base_); i < at_;) {
+    Shown shown = ShowAt(i);
+    before.push_back(std::move(shown.text));
+    i += shown.length;
+  }
+  const std::size_t first = before.size() > kContext ? before.size() - kContext : 0;
+  const bool more_before = cut || first > 0;
+  std::string text = more_before ? "\u2026" : "";
+  for (std::size_t i = first; i < before.size(); ++i) text += before[i];
+
+  // The place and what follows it on its line.
+  bool line_ended = false;
+  for (std::size_t shown = 0;; ++shown) {
+    Ensure(4);
+    if (at_ >= buffer_.size()) break;
+    if (buffer_[at_] == '\n' || buffer_[at_] == '\r') {
+      line_ended = true;
+      break;
+    }
+    if (shown == kContext + 1) {
+      text += "\u2026";
+      break;
+    }
+    const Shown c = ShowAt(at_);
+    text += c.text;
+    at_ += c.length;
+  }
+  // Line and column where the script has several lines: a line end before the place, or at the
+  // end of its line, which is read on to.
+  while (line == 1 && !line_ended) {
+    token_ = line_start_ = Here();
+    if (!Ensure(1)) break;
+    const auto end = std::find_if(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), buffer_.end(),
+                                  [](char c) { return c == '\n' || c == '\r'; });
+    line_ended = end != buffer_.end();
+    at_ = buffer_.size();
+  }
+
+  std::string message(where);
+  if (line > 1 || line_ended) {
+    message += ", l\u00ednea " + std::to_string(line) + ", columna " + std::to_string(column) +
+               " (byte " + std::to_string(error.offset) + ")";
+  } else {
+    message += ", byte " + std::to_string(error.offset);
+  }
+  return message + ": " + error.message + "\n  " + text + "\n  " +
+         std::string(before.size() - first + (more_before ? 1 : 0), ' ') + "^";
+}
+
+Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where) {
+  KeyScriptReader reader(source);
+  for (std::uint64_t keys = 0;; ++keys) {
+    const Result<std::optional<std::string>, KeyScriptError> key = reader.Next();
+    if (!key) return Failure{reader.Describe(key.failure(), where)};
+    if (!*key) return keys;
+  }
+}
+
+Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script) {
+  StringSource source(script);
+  KeyScriptReader reader(source, script.size());
+  std::deque<std::string> keys;
+  for (;;) {
+    Result<std::optional<std::string>, KeyScriptError> key = reader.Next();
+    if (!key) return key.failure();
+    if (!*key) return keys;
+    keys.push_back(std::move(**key));
+  }
 }
 
 std::string KeyScriptForm(std::string_view key) {
   if (key == kLessThan) return "<" + std::string(kLessThanName) + ">";
   if (const std::optional<NamedKey> named = FindNamedKey(key)) {
     const std::string_view name = EntryOf(*named).script_name;
-    return name.empty() ? "" : "<" + std::string(name) + ">";
+    if (!name.empty()) return "<" + std::string(name) + ">";
+  }
+  if (const std::optional<char> letter = CtrlLetterOf(key)) {
+    return "<" + std::string(kCtrlPrefix) + Upper(*letter) + ">";
+  }
+  if (const std::optional<char> c = AltCharacterOf(key)) {
+    return "<" + std::string(kAltPrefix) + Upper(*c) + ">";
+  }
+  if (IsExtended(key)) {
+    return "<" + std::string(kScanPrefix) + std::to_string(ScanCodeOf(key)) + ">";
   }
   if (key.size() != 1) return "";
   std::string form;
   AppendUtf8(form, kCp437ToUnicode[static_cast<std::uint8_t>(key[0])]);
   return form;
+}
+
+std::string KeyList::Next() {
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+std::string ScriptReplay::Next() {
+  if (left_ == 0) return "";
+  const Result<std::optional<std::string>, KeyScriptError> key = reader_.Next();
+  if (!key || !*key) {
+    left_ = 0;
+    return "";
+  }
+  --left_;
+  return **key;
 }
 
 }  // namespace display

@@ -49,7 +49,8 @@ enum class NamedKey : std::uint8_t {
 // string can be handed out as a view of the table.
 struct NamedKeyEntry {
   NamedKey key;
-  std::string_view script_name;  // written <script_name>; empty: the key script has no name for it
+  // Written <script_name>; empty: the key script writes the key by its scan code, <Scan-N>.
+  std::string_view script_name;
   char bytes[2];
   std::size_t size;
 
@@ -175,9 +176,24 @@ constexpr std::optional<char> AltLetterOf(std::string_view key) {
   return std::nullopt;
 }
 
+// The letter or digit of an Alt key string: a to z, 0 to 9.
+constexpr std::optional<char> AltCharacterOf(std::string_view key) {
+  if (const std::optional<char> letter = AltLetterOf(key)) return letter;
+  if (!IsExtended(key)) return std::nullopt;
+  const std::size_t digit = static_cast<std::size_t>(ScanCodeOf(key) - kAltDigitScanCode);
+  if (ScanCodeOf(key) < kAltDigitScanCode || digit >= kDigitRow.size()) return std::nullopt;
+  return kDigitRow[digit];
+}
+
 // Ctrl with a letter, a to z, types control character 1 to 26.
 inline std::string CtrlKey(char letter) {
   return std::string(1, static_cast<char>(letter - 'a' + 1));
+}
+
+// The letter, a to z, of a key string that Ctrl with a letter types.
+constexpr std::optional<char> CtrlLetterOf(std::string_view key) {
+  if (key.size() != 1 || key[0] < 1 || key[0] > 26) return std::nullopt;
+  return static_cast<char>('a' + key[0] - 1);
 }
 
 }  // namespace display

@@ -17,6 +17,7 @@
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
 #include "system/child_process.h"
+#include "system/files.h"
 
 namespace display {
 namespace {
@@ -269,12 +270,12 @@ Status TerminalFrontend::Open() {
   }
   if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) {
     return Failure{std::string("no se pueden leer los ajustes del terminal: ") +
-                   std::strerror(errno)};
+                   SystemReason(errno)};
   }
   g_terminal.input_flags = fcntl(STDIN_FILENO, F_GETFL);
   g_terminal.output_flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (g_terminal.wake[0] < 0 && pipe2(g_terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    return Failure{std::string("no se puede abrir una tuber\u00eda: ") + std::strerror(errno)};
+    return Failure{std::string("no se puede abrir una tuber\u00eda: ") + SystemReason(errno)};
   }
   // Raw input: every key as it is typed, no echo, no line editing, CR not turned into LF,
   // Ctrl+S and Ctrl+Q passed on. Ctrl+C, Ctrl+\ and Ctrl+Z stay signals, handled below.

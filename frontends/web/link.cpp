@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "display/input/key_script.h"
-#include "display/input/key_script_error.h"
 
 namespace display {
 
@@ -50,8 +49,13 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
     script += static_cast<char>(high * 16 + low);
     at += 2;
   }
+  // Checked as the command line checks a script, for the same message.
+  StringSource checked(script);
+  if (const Result<std::uint64_t> count = CheckKeyScript(checked, kWhere); !count) {
+    return count.failure();
+  }
   Result<std::deque<std::string>, KeyScriptError> keys = ParseKeyScript(script);
-  if (!keys) return Failure{KeyScriptErrorText(kWhere, script, keys.failure())};
+  if (!keys) return Failure{keys.failure().message};
   return std::move(*keys);
 }
 

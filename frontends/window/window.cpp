@@ -99,18 +99,14 @@ bool IsModifier(SDL_Scancode scancode) {
 
 // osciloscopio-YYYYMMDD-HHMMSS.png in the current folder; a second picture within the same
 // second gets a number rather than replacing the first.
-std::string ScreenshotName() {
+std::function<std::string(int)> ScreenshotNames() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = std::string("osciloscopio-") + stamp;
-  std::string name = base + ".png";
-  struct stat info {};
-  for (int n = 2; stat(name.c_str(), &info) == 0; ++n)
-    name = base + "-" + std::to_string(n) + ".png";
-  return name;
+  return [base](int n) { return n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png"; };
 }
 
 }  // namespace
@@ -461,10 +457,9 @@ void WindowFrontend::ToggleFullscreen() {
 }
 
 void WindowFrontend::SaveScreen() {
-  const std::string name = ScreenshotName();
-  const Status saved = WritePng(name, RenderScreen(shown_));
+  const Result<std::string> saved = WriteNewPng(ScreenshotNames(), RenderScreen(shown_));
   if (saved) {
-    std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", name.c_str());
+    std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", saved->c_str());
   } else {
     std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n",
                  saved.failure().message.c_str());

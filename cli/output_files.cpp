@@ -1,0 +1,102 @@
+#include "cli/output_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+namespace cli {
+namespace {
+
+bool g_standard_output_closed = false;
+
+struct NamedFile {
+  std::string_view option;
+  const std::string* path;
+};
+
+// The same file: the same device and inode where both exist, else the same path once absolute
+// and normal (links in the part that exists followed), as two names of a file yet to be made.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  const bool a_exists = stat(a.c_str(), &first) == 0, b_exists = stat(b.c_str(), &second) == 0;
+  if (a_exists || b_exists) {
+    return a_exists && b_exists && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  std::error_code error;
+  const std::filesystem::path full_a =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
+  const std::filesystem::path full_b =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
+  return !error && full_a == full_b;
+}
+
+}  // namespace
+
+void KeepStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) g_standard_output_closed = true;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
+bool StandardOutputClosed() { return g_standard_output_closed; }
+
+display::Status WriteStandardOutput(std::string_view text, std::string_view what) {
+  const std::string failed =
+      "no se puede escribir " + std::string(what) + " en la salida est\u00e1ndar: ";
+  if (g_standard_output_closed) return display::Failure{failed + "est\u00e1 cerrada"};
+  if (const int error = display::WriteAll(STDOUT_FILENO, text); error != 0) {
+    return display::Failure{failed + display::SystemReason(error)};
+  }
+  return display::Done{};
+}
+
+display::Status CheckDistinctFiles(const Options& options) {
+  std::vector<NamedFile> files;
+  if (options.keys_file) files.push_back({"--keys-file", &*options.keys_file});
+  if (options.screenshot && *options.screenshot != "-") {
+    files.push_back({"--screenshot", &*options.screenshot});
+  }
+  if (options.record) files.push_back({"--record", &*options.record});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (SameFile(*files[i].path, *files[j].path)) {
+        return display::Failure{std::string(files[j].option) + " " + *files[j].path +
+                                " es el mismo archivo que " + std::string(files[i].option) + " " +
+                                *files[i].path + ": elija otro"};
+      }
+    }
+  }
+  return display::Done{};
+}
+
+void Record::Append(std::string_view form) {
+  if (failure_) return;
+  display::Status done = file_.Write(form);
+  // Written first, so that the recording has the key once it has the name.
+  if (done && !file_.committed()) done = file_.Commit();
+  if (!done) failure_ = done.failure();
+}
+
+display::Status Record::Finish() {
+  if (!failure_ && !file_.committed()) {
+    if (const display::Status committed = file_.Commit(); !committed)
+      failure_ = committed.failure();
+  }
+  if (const display::Status closed = file_.Close(); !closed && !failure_)
+    failure_ = closed.failure();
+  if (failure_) return *failure_;
+  return display::Done{};
+}
+
+}  // namespace cli
