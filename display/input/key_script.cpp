@@ -275,14 +275,7 @@ KeyScriptReader::Shown KeyScriptReader::ShowAt(std::size_t at) {
   return shown;
 }
 
-std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_view where) {
-  if (error.kind == KeyScriptError::Kind::kUnreadable) return error.message;
-  if (error.kind == KeyScriptError::Kind::kTooLong) {
-    return std::string(where) + ": " + error.message;
-  }
-
-  // The place is where the reader stopped: token_, in the buffer at at_.
-  const std::uint64_t line = line_, column = column_ + 1;
+std::string KeyScriptReader::TextBefore(std::size_t& mark) {
   // The line before the place, from its start or from as far back as it was kept.
   const bool cut = line_start_ < base_;
   std::vector<std::string> before;
@@ -295,34 +288,49 @@ std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_v
   const bool more_before = cut || first > 0;
   std::string text = more_before ? "\u2026" : "";
   for (std::size_t i = first; i < before.size(); ++i) text += before[i];
+  mark = before.size() - first + (more_before ? 1 : 0);
+  return text;
+}
 
-  // The place and what follows it on its line.
-  bool line_ended = false;
+bool KeyScriptReader::AppendTextAfter(std::string& text) {
   for (std::size_t shown = 0;; ++shown) {
     Ensure(4);
-    if (at_ >= buffer_.size()) break;
-    if (buffer_[at_] == '\n' || buffer_[at_] == '\r') {
-      line_ended = true;
-      break;
-    }
+    if (at_ >= buffer_.size()) return false;
+    if (buffer_[at_] == '\n' || buffer_[at_] == '\r') return true;
     if (shown == kContext + 1) {
       text += "\u2026";
-      break;
+      return false;
     }
     const Shown c = ShowAt(at_);
     text += c.text;
     at_ += c.length;
   }
-  // Line and column where the script has several lines: a line end before the place, or at the
-  // end of its line, which is read on to.
-  while (line == 1 && !line_ended) {
+}
+
+bool KeyScriptReader::FindLineEnd() {
+  for (;;) {
     token_ = line_start_ = Here();
-    if (!Ensure(1)) break;
+    if (!Ensure(1)) return false;
     const auto end = std::find_if(buffer_.begin() + static_cast<std::ptrdiff_t>(at_), buffer_.end(),
                                   [](char c) { return c == '\n' || c == '\r'; });
-    line_ended = end != buffer_.end();
     at_ = buffer_.size();
+    if (end != buffer_.end()) return true;
   }
+}
+
+std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_view where) {
+  if (error.kind == KeyScriptError::Kind::kUnreadable) return error.message;
+  if (error.kind == KeyScriptError::Kind::kTooLong) {
+    return std::string(where) + ": " + error.message;
+  }
+  // The place is where the reader stopped: token_, in the buffer at at_.
+  const std::uint64_t line = line_, column = column_ + 1;
+  std::size_t mark = 0;
+  std::string text = TextBefore(mark);
+  bool line_ended = AppendTextAfter(text);
+  // Line and column where the script has several lines: a line end before the place, or at the
+  // end of its line, which is read on to.
+  if (line == 1 && !line_ended) line_ended = FindLineEnd();
 
   std::string message(where);
   if (line > 1 || line_ended) {
@@ -331,8 +339,7 @@ std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_v
   } else {
     message += ", byte " + std::to_string(error.offset);
   }
-  return message + ": " + error.message + "\n  " + text + "\n  " +
-         std::string(before.size() - first + (more_before ? 1 : 0), ' ') + "^";
+  return message + ": " + error.message + "\n  " + text + "\n  " + std::string(mark, ' ') + "^";
 }
 
 Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where) {

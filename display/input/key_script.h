@@ -79,6 +79,13 @@ class KeyScriptReader {
   Result<std::optional<std::string>, KeyScriptError> ReadName();
   std::uint64_t Here() const { return base_ + at_; }
   Shown ShowAt(std::size_t at);
+  // For Describe: the characters of the place's line before it, at most kContext of them ("…"
+  // first when cut), with the column the mark stands at under them; then the place and what
+  // follows it on its line, telling whether its line end came; then reading on to the end of the
+  // place's line, telling whether there is one.
+  std::string TextBefore(std::size_t& mark);
+  bool AppendTextAfter(std::string& text);
+  bool FindLineEnd();
 
   ScriptSource& source_;
   std::uint64_t limit_;
