@@ -5,10 +5,10 @@
 #include <string>
 
 #include "display/frontend.h"
+#include "display/input/key_buffer.h"
 #include "display/result.h"
 #include "display/screen.h"
 #include "display/tick_clock.h"
-#include "frontends/window/key_buffer.h"
 #include "frontends/window/keys.h"
 
 struct SDL_Window;
