@@ -102,25 +102,35 @@ display::Outcome RunWeb(TestPage& page, std::deque<std::string> script = {}) {
   return display::RunProgram(frontend, app::RunInstrument);
 }
 
+// The keys of `script` typed on the page give the screen and the ending of `headless_script`
+// run headless.
+void ExpectHeadlessScreen(const std::string& script, const std::string& headless_script) {
+  SCOPED_TRACE(script);
+  const display::Outcome headless = testing_support::RunSession(Keys(headless_script));
+  const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
+
+  TestPage page(Keys(script));
+  const display::Outcome web = RunWeb(page);
+  EXPECT_EQ(web.ending, headless.ending);
+  ASSERT_FALSE(page.frames.empty());
+  EXPECT_TRUE(page.frames.back().rgba == expected) << "the last frame differs";
+  EXPECT_TRUE(Rgba(display::services().screen) == expected) << "the screen differs";
+}
+
 TEST(WebFrontend, KeysTypedOnThePageGiveTheHeadlessScreens) {
   const char* scripts[] = {
-      "",          "<Left><Left><Left><Left>F2500<Enter>", "<Up><Up><Up><Up><Up>T150<Enter>",
-      "<F1><Esc>", "F999999<Enter>Tx1<BS><BS>-5<Enter>",   "<Esc>",
+      "",
+      "<Left><Left><Left><Left>F2500<Enter>",
+      "<Up><Up><Up><Up><Up>T150<Enter>",
+      "F999999<Enter>Tx1<BS><BS>-5<Enter>",
+      "<Esc>",
   };
-  for (const char* script : scripts) {
-    SCOPED_TRACE(script);
-    // The help program, run headless, ends at once: the Esc that leaves its page is not there.
-    const std::string headless_script = script == "<F1><Esc>"s ? "<F1>" : script;
-    const display::Outcome headless = testing_support::RunSession(Keys(headless_script));
-    const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
+  for (const char* script : scripts) ExpectHeadlessScreen(script, script);
+}
 
-    TestPage page(Keys(script));
-    const display::Outcome web = RunWeb(page);
-    EXPECT_EQ(web.ending, headless.ending);
-    ASSERT_FALSE(page.frames.empty());
-    EXPECT_TRUE(page.frames.back().rgba == expected) << "the last frame differs";
-    EXPECT_TRUE(Rgba(display::services().screen) == expected) << "the screen differs";
-  }
+// The help program, run headless, ends at once: the Esc that leaves its page is not there.
+TEST(WebFrontend, TheHelpAndBackGiveTheHeadlessScreenOfF1) {
+  ExpectHeadlessScreen("<F1><Esc>", "<F1>");
 }
 
 TEST(WebFrontend, AScriptIsTypedBeforeTheKeyboardAndTheHelpReadsItToo) {
