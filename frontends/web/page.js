@@ -235,6 +235,8 @@ var OscPage = (function() {
       restart = function() {
         restart = null;
         endedBox.hidden = true;
+        // The link of the run that ended is not this one's.
+        linkNote.hidden = true;
         canvas.focus();
         wakeUp();
       };

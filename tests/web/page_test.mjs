@@ -400,9 +400,17 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
       assert.equal(await page.isHidden('#pad'), true);
     }
     await tapBox(page, 'Esc');
-    await waitForPicture(page, nativeScreenshot('tap Esc', script + '<Esc>'), 'a tap on Esc',
-                         kNoticeTime);
+    script += '<Esc>';
+    await waitForPicture(page, nativeScreenshot('tap Esc', script), 'a tap on Esc', kNoticeTime);
     await page.waitForSelector('#ended:not([hidden])');
+    // The taps and the number keys are in the session's link as the keys they typed; a fresh
+    // start is a new session, whose link is not that one.
+    await page.tap('#link');
+    const link = await page.inputValue('#link-out');
+    assert.equal(new URL(link).searchParams.get('keys'), script);
+    await page.tap('#again');
+    await waitForPicture(page, firstScreen, 'a fresh start');
+    assert.equal(await page.isHidden('#link-note'), true);
     checkQuiet(seen);
     await context.close();
   });
