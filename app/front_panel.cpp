@@ -1,5 +1,7 @@
 #include "app/front_panel.h"
 
+#include <string_view>
+
 #include "app/title_banner.h"
 #include "display/display.h"
 
@@ -55,21 +57,26 @@ void PutLabels() {
   for (const Label& label : labels) PutLabel(label.column, label.row, label.text, label.colour, 0);
 }
 
-// The red boxes around the keys' legends.
+// The red boxes around the keys' legends, each standing for its key: a tap or a click on it types
+// the key.
 void DrawKeyBoxes() {
   struct KeyBox {
     int x, y, width;
+    std::string_view key;
   };
   const KeyBox boxes[] = {
-      {4, 141, 15},    // "T" of Tensión
-      {540, 141, 15},  // "F" of Frecuencia
-      {541, 13, 46},   // "[Esc]"
-      {21, 445, 30},   // up arrow
-      {165, 445, 30},  // down arrow
-      {309, 445, 30},  // left arrow
-      {469, 445, 30},  // right arrow
+      {4, 141, 15, "T"},                                              // "T" of Tensión
+      {540, 141, 15, "F"},                                            // "F" of Frecuencia
+      {541, 13, 46, display::KeyString(display::NamedKey::kEsc)},     // "[Esc]"
+      {21, 445, 30, display::KeyString(display::NamedKey::kUp)},      // up arrow
+      {165, 445, 30, display::KeyString(display::NamedKey::kDown)},   // down arrow
+      {309, 445, 30, display::KeyString(display::NamedKey::kLeft)},   // left arrow
+      {469, 445, 30, display::KeyString(display::NamedKey::kRight)},  // right arrow
   };
-  for (const KeyBox& box : boxes) DrawKeyBox(box.x, box.y, box.width);
+  for (const KeyBox& box : boxes) {
+    DrawKeyBox(box.x, box.y, box.width);
+    display::AddKeyBox(box.x, box.y, box.width + 1, kKeyBoxHeight, box.key);
+  }
 }
 
 }  // namespace
@@ -94,8 +101,8 @@ void PutLabel(int column, int row, const std::string& text, int foreground, int 
 void DrawKeyBox(int x, int y, int width) {
   const auto outline = [&](int inset, int colour) {
     display::DrawBox(static_cast<float>(x + inset), static_cast<float>(y + inset),
-                     static_cast<float>(x + width - inset), static_cast<float>(y + 20 - inset),
-                     colour);
+                     static_cast<float>(x + width - inset),
+                     static_cast<float>(y + kKeyBoxHeight - 1 - inset), colour);
   };
   outline(0, 0);
   outline(1, 4);

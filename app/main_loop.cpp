@@ -102,6 +102,8 @@ void WaitKey() {
 
 void MainLoop() {
   for (;;) {
+    // The settings in words for the front-ends, as they stand while the program waits.
+    DescribeSettings();
     WaitKey();
     // An arrow at the end of its table leaves the index where it is but still runs every step.
     if (KeyCode == kEscKey) {

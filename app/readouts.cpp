@@ -1,5 +1,6 @@
 #include "app/readouts.h"
 
+#include <string>
 #include <string_view>
 
 #include "app/state.h"
@@ -9,35 +10,58 @@ namespace app {
 
 namespace {
 
-// The number through its picture, one blank, the unit, and the line end that leaves the cursor
-// at column 1 of row 13. Nothing is cleared first: both forms of a readout are equally wide.
-void PrintReadout(int column, std::string_view picture, float number, std::string_view unit) {
+// A readout: the number through its picture, one blank and the unit.
+struct Readout {
+  std::string_view picture;
+  float number;
+  std::string_view unit;
+};
+
+// The form is chosen on the stored value, so 999.5 Hz still prints in hertz, as "  1000 Hz".
+Readout FrequencyReadout() {
+  if (FrequencyHz < 1000) return {"######", FrequencyHz, "Hz"};
+  return {"###.#", static_cast<float>(static_cast<double>(FrequencyHz) / 1000), "KHz"};
+}
+
+// From about 0.9995 V the millivolts overflow their picture and print "%1000 mVpp", two
+// characters wider; the "pp" stays in columns 10 and 11 until the panel is drawn again.
+Readout AmplitudeReadout() {
+  if (AmplitudeVpp >= 1) return {"####", AmplitudeVpp, "Vpp"};
+  return {"###", static_cast<float>(1000 * static_cast<double>(AmplitudeVpp)), "mVpp"};
+}
+
+// The readout at row 12 from `column`, and the line end that leaves the cursor at column 1 of
+// row 13. Nothing is cleared first: both forms of a readout are equally wide.
+void PrintReadout(int column, const Readout& readout) {
   display::SetCursor(12, column);
-  display::PrintFormatted(picture, number);
+  display::PrintFormatted(readout.picture, readout.number);
   display::PrintText(" ");
-  display::PrintText(unit);
+  display::PrintText(readout.unit);
   display::NewLine();
+}
+
+// A label or a readout as the panel shows it, without the blanks that align it.
+std::string Shown(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return std::string(first == std::string_view::npos ? "" : text.substr(first));
+}
+
+std::string Shown(const Readout& readout) {
+  return Shown(display::FormattedText(readout.picture, readout.number)) + " " +
+         std::string(readout.unit);
 }
 
 }  // namespace
 
-void ShowFrequency() {
-  // The form is chosen on the stored value, so 999.5 Hz still prints in hertz, as "  1000 Hz".
-  if (FrequencyHz < 1000) {
-    PrintReadout(71, "######", FrequencyHz, "Hz");
-  } else {
-    PrintReadout(71, "###.#", static_cast<float>(static_cast<double>(FrequencyHz) / 1000), "KHz");
-  }
-}
+void ShowFrequency() { PrintReadout(71, FrequencyReadout()); }
 
-void ShowAmplitude() {
-  // From about 0.9995 V the millivolts overflow their picture and print "%1000 mVpp", two
-  // characters wider; the "pp" stays in columns 10 and 11 until the panel is drawn again.
-  if (AmplitudeVpp >= 1) {
-    PrintReadout(2, "####", AmplitudeVpp, "Vpp");
-  } else {
-    PrintReadout(2, "###", static_cast<float>(1000 * static_cast<double>(AmplitudeVpp)), "mVpp");
-  }
+void ShowAmplitude() { PrintReadout(2, AmplitudeReadout()); }
+
+void DescribeSettings() {
+  display::DescribeScreen("Sensibilidad " + Shown(VoltLabel[TableIndex(VoltIdx)]) +
+                          " por divisi\xA2n; base de tiempos " +
+                          Shown(TimeLabel[TableIndex(TimeIdx)]) + " por divisi\xA2n; frecuencia " +
+                          Shown(FrequencyReadout()) + "; tensi\xA2n " + Shown(AmplitudeReadout()));
 }
 
 }  // namespace app

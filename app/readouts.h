@@ -8,4 +8,9 @@ void ShowFrequency();
 // Prints AmplitudeVpp at row 12, columns 2 to 9: "####" Vpp from 1, "###" mVpp below 1.
 void ShowAmplitude();
 
+// Describes the four settings in words for the front-ends (display::DescribeScreen), each as the
+// panel shows it: sensitivity and time base as their labels, frequency and amplitude as their
+// readouts. Draws nothing.
+void DescribeSettings();
+
 }  // namespace app

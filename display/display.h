@@ -52,11 +52,21 @@ void Delay(float seconds);
 // Runs a command line through the command interpreter and waits for it to end.
 void RunCommand(std::string_view command);
 
+// The screen for the front-ends that tell it otherwise than in pixels; neither call changes a
+// pixel, and a new display mode forgets what both said. DescribeScreen says in words (code page
+// 437) what the program shows, for a screen reader or a status line. AddKeyBox makes the graphics
+// screen's box with top-left pixel (x, y), width x height pixels, stand for the key string `key`:
+// a tap or a click inside it types that key.
+void DescribeScreen(std::string_view words);
+void AddKeyBox(int x, int y, int width, int height, std::string_view key);
+
 // Ends the program, leaving the text screen as it stands.
 [[noreturn]] void EndProgram();
 
 // String operations on byte strings. Substring counts from 1.
 std::string Substring(std::string_view text, int start, int count);
 std::string CharacterFromCode(int code);
+// The field that PrintFormatted prints for the value, as a string.
+std::string FormattedText(std::string_view picture, float value);
 
 }  // namespace display

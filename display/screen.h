@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "display/graphics/surface.h"
 
@@ -35,6 +38,25 @@ class TextScreen {
   std::array<TextCell, kColumns * kRows> cells_{};
 };
 
+// A box of the graphics screen that stands for a key: a tap or a click inside it types the key.
+struct KeyBox {
+  int x = 0, y = 0;  // its top-left pixel
+  int width = 0, height = 0;
+  std::string key;  // the key string it types
+  bool operator==(const KeyBox&) const = default;
+};
+
+// The screen in words, for a front-end that tells it otherwise than in pixels: a screen reader,
+// a status line. Code page 437 strings, as the program prints them.
+struct ScreenWords {
+  std::string description;  // what the program says its screen shows (DescribeScreen)
+  // While InputNumber waits for a number: its prompt and the line typed so far.
+  bool entering = false;
+  std::string prompt;
+  std::string line;
+  bool operator==(const ScreenWords&) const = default;
+};
+
 // What the display shows: the mode and the picture of that mode. Front-ends present it.
 struct Screen {
   Mode mode = Mode::kText;
@@ -44,6 +66,19 @@ struct Screen {
   bool cursor_visible = false;
   int cursor_row = 1;
   int cursor_column = 1;
+  // The picture's key boxes (AddKeyBox) and its words; neither is drawn. A new mode forgets both.
+  std::vector<KeyBox> key_boxes;
+  ScreenWords words;
 };
+
+// The key of the key box under a point of the picture, if any. The point is given as fractions
+// of the picture's width and height from its top-left corner (0 to 1), whatever size it is shown
+// at; `slack` pixels around each box count as inside it (a finger covers more than a pointer),
+// and where the slack of two boxes overlaps the nearer box is taken.
+std::optional<std::string> KeyAt(const Screen& screen, double across, double down, int slack = 0);
+
+// The screen in one line of UTF-8 words: while a number is being typed its prompt and the line
+// so far ("Frecuencia: 25"), else the program's description. Empty when the program said nothing.
+std::string ScreenInWords(const Screen& screen);
 
 }  // namespace display

@@ -17,6 +17,8 @@ void ResetDisplay(Mode mode) {
   s.graphics = GraphicsState{};
   s.text = TextState{.colour = mode == Mode::kGraphics ? 15 : 7};
   s.turtle_cache = TurtleCache{};
+  s.screen.key_boxes.clear();
+  s.screen.words = ScreenWords{};
 }
 
 int TextRows() { return services().screen.mode == Mode::kGraphics ? 30 : TextScreen::kRows; }
@@ -26,5 +28,11 @@ void UseFrontend(Frontend* frontend) { services().frontend = frontend; }
 void SetGraphicsMode() { ResetDisplay(Mode::kGraphics); }
 
 void SetTextMode() { ResetDisplay(Mode::kText); }
+
+void DescribeScreen(std::string_view words) { services().screen.words.description = words; }
+
+void AddKeyBox(int x, int y, int width, int height, std::string_view key) {
+  services().screen.key_boxes.push_back({x, y, width, height, std::string(key)});
+}
 
 }  // namespace display

@@ -58,7 +58,7 @@ inline Services& services() { return Services::instance_; }
 
 // Puts the display in `mode` as a program finds it at its start: both pictures blank, the cursor
 // hidden at row 1, column 1, the graphics state, the text state (its colour 15 in graphics mode, 7
-// in text mode) and the turtle cache as new. The front-end stays.
+// in text mode) and the turtle cache as new, no key box and no words. The front-end stays.
 void ResetDisplay(Mode mode);
 
 // Number of text rows of the current mode: 30 in graphics, 25 in text.

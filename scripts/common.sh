@@ -13,8 +13,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-d
 # And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
 # for the font tool it needs.
 WEB_PACKAGES=(emscripten cmake ninja-build g++ zlib1g-dev console-data)
-# And the browser its test drives.
-WEB_TEST_PACKAGES=(chromium)
+# And the browser its test drives, and the sources of googletest, which the unit tests under node
+# are built with.
+WEB_TEST_PACKAGES=(chromium googletest)
 
 ensure_packages() {
   local missing=() package

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +131,39 @@ TEST_F(FrontPanelTest, KeyBoxesAreABlackEdgeAroundARedBandThreePixelsWide) {
         }
       }
       EXPECT_EQ(wrong, 0) << "ring " << inset;
+    }
+  }
+}
+
+// Each key box the panel draws stands for its key, over exactly the pixels it covers, and
+// nothing else does; the box's key is the one whose legend it frames.
+TEST_F(FrontPanelTest, EveryKeyBoxStandsForItsKeyOverThePixelsItCovers) {
+  using display::KeyString;
+  using display::NamedKey;
+  const std::string keys[] = {"T",
+                              "F",
+                              std::string(KeyString(NamedKey::kEsc)),
+                              std::string(KeyString(NamedKey::kUp)),
+                              std::string(KeyString(NamedKey::kDown)),
+                              std::string(KeyString(NamedKey::kLeft)),
+                              std::string(KeyString(NamedKey::kRight))};
+  const std::vector<display::KeyBox>& boxes = display::services().screen.key_boxes;
+  ASSERT_EQ(boxes.size(), std::size(kKeyBoxes));
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const KeyBox& drawn = kKeyBoxes[i];
+    EXPECT_EQ(boxes[i], (display::KeyBox{drawn.x, drawn.y, drawn.width + 1, 21, keys[i]}));
+  }
+  // Every pixel of the screen: a box's key exactly where its outline or band is drawn or inside.
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const std::optional<std::string> key =
+          display::KeyAt(display::services().screen, (x + 0.5) / 640, (y + 0.5) / 480);
+      bool covered = false;
+      for (const KeyBox& box : kKeyBoxes) {
+        covered |= x >= box.x && x <= box.x + box.width && y >= box.y && y <= box.y + 20;
+      }
+      ASSERT_EQ(key.has_value(), covered) << x << ", " << y;
     }
   }
 }

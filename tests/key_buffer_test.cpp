@@ -1,5 +1,5 @@
 // The window's keys waiting for the program, and the pictures of the screen asked for among them.
-#include "frontends/window/key_buffer.h"
+#include "display/input/key_buffer.h"
 
 #include <gtest/gtest.h>
 

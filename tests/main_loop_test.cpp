@@ -183,6 +183,42 @@ TEST(Entries, PromptInsideTheScreenAreaAndTheRedrawPaintsOverIt) {
   }
 }
 
+// While it waits for a key the program has said its four settings in words as they then stand;
+// while a number is typed, the words are the entry's.
+TEST(MainLoop, SaysItsSettingsInWordsAtEveryWait) {
+  const std::deque<std::string> keys = Join({{kLeft}, {"F", "2", "5"}, {kEnter, kUp}});
+  ProbeFrontend frontend(keys);
+  std::vector<std::string> said(keys.size() + 1);
+  std::vector<bool> entering(keys.size() + 1);
+  for (std::size_t i = 0; i <= keys.size(); ++i) {
+    frontend.BeforeKey(i, [&, i](display::Screen& screen) {
+      said[i] = display::ScreenInWords(screen);
+      entering[i] = screen.words.entering;
+    });
+  }
+  EXPECT_EQ(display::RunProgram(frontend, app::RunInstrument).ending,
+            display::Ending::kSessionEnded);
+  const std::string first =
+      "Sensibilidad 200 mV por división; base de tiempos 100 µs por división; frecuencia 1.0 KHz; "
+      "tensión 1 Vpp";
+  const std::string left =
+      "Sensibilidad 200 mV por división; base de tiempos 200 µs por división; frecuencia 1.0 KHz; "
+      "tensión 1 Vpp";
+  const std::vector<std::string> expected = {
+      first,
+      left,
+      "Frecuencia:",
+      "Frecuencia: 2",
+      "Frecuencia: 25",
+      "Sensibilidad 200 mV por división; base de tiempos 200 µs por división; frecuencia 25 Hz; "
+      "tensión 1 Vpp",
+      "Sensibilidad 100 mV por división; base de tiempos 200 µs por división; frecuencia 25 Hz; "
+      "tensión 1 Vpp",
+  };
+  EXPECT_EQ(said, expected);
+  EXPECT_EQ(entering, (std::vector<bool>{false, false, true, true, true, false, false}));
+}
+
 // F1 looks for AYUDA through PATH, which points at a folder of the test's own: with a stand-in
 // help program in it, or empty.
 class HelpFolder : public ::testing::Test {

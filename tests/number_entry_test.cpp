@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "display/errors.h"
@@ -201,6 +202,40 @@ TEST_F(NumberEntry, TheCursorCellShowsInvertedWhileAKeyIsAwaited) {
   EXPECT_EQ(Enter({"5", kBackspace, "6", kEnter}), 6);
   EXPECT_TRUE(CellShows(2, 3, '6', 15));
   EXPECT_EQ(testing_support::CountColour(24, 16, 639, 31, 4), (640 - 24) * 16);
+}
+
+// A front-end that notes the screen's words each time a key is read.
+class WordsSeen : public testing_support::ScriptedHeadless {
+ public:
+  using ScriptedHeadless::ScriptedHeadless;
+  std::string ReadKey(const display::Screen& screen) override {
+    seen.push_back(screen.words);
+    return ScriptedHeadless::ReadKey(screen);
+  }
+  std::vector<display::ScreenWords> seen;
+};
+
+// While the number is typed the words hold the prompt and the line as it stands, and the program's
+// own description stays; once the entry is over, or its session has ended, they no longer say it.
+TEST_F(NumberEntry, TheWordsFollowTheLineUntilTheEntryEnds) {
+  display::DescribeScreen("los ajustes");
+  WordsSeen frontend({"2", "5", kBackspace, "0", kEsc, "7", kEnter});
+  display::UseFrontend(&frontend);
+  EXPECT_EQ(display::InputNumber("Frecuencia: "), 7);
+  std::vector<std::string> lines;
+  for (const display::ScreenWords& words : frontend.seen) {
+    EXPECT_TRUE(words.entering);
+    EXPECT_EQ(words.prompt, "Frecuencia: ");
+    EXPECT_EQ(words.description, "los ajustes");
+    lines.push_back(words.line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"", "2", "25", "2", "20", "", "7"}));
+  display::ScreenWords described;
+  described.description = "los ajustes";
+  EXPECT_EQ(display::services().screen.words, described);
+
+  EXPECT_THROW(Enter({"4"}), display::SessionEnded);
+  EXPECT_EQ(display::services().screen.words, described);
 }
 
 TEST(TextScreenEntry, EchoesIntoCellsWithTheAttribute) {

@@ -1,11 +1,13 @@
 // The float reader built for C++ libraries without std::from_chars for float, against
-// std::from_chars itself: the same result, bit for bit, and the same verdict on the range, for
-// millions of numbers in the plain form the entry line hands it.
+// std::from_chars itself (or, where the library lacks it, the C library's strtof): the same
+// result, bit for bit, and the same verdict on the range, for millions of numbers in the plain
+// form the entry line hands it.
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -25,12 +27,27 @@ struct Reading {
   bool operator==(const Reading&) const = default;
 };
 
+// The C++ library's own reader: std::from_chars where the library has it for float. Where it
+// has not (the web page's), the C library's strtof, correctly rounded too, with the range verdict
+// of std::from_chars: out of range, the value left as it was, when the result is not finite or
+// is zero for a number that is not.
 Reading Native(const std::string& text) {
   float value = kUntouched;
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   // Every text here is a number from its first character to its last.
   EXPECT_EQ(end, text.data() + text.size()) << text;
   return {ec, display::FloatBits(value)};
+#else
+  char* end = nullptr;
+  const float read = std::strtof(text.c_str(), &end);
+  EXPECT_EQ(end, text.c_str() + text.size()) << text;
+  const bool nonzero = text.find_first_of("123456789") < text.find('e');
+  if (std::isinf(read) || (read == 0 && nonzero)) {
+    return {std::errc::result_out_of_range, display::FloatBits(value)};
+  }
+  return {std::errc{}, display::FloatBits(read)};
+#endif
 }
 
 Reading Portable(const std::string& text) {

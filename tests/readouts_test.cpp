@@ -4,6 +4,7 @@
 
 #include "app/state.h"
 #include "display/display.h"
+#include "display/services.h"
 #include "tests/support/text_cells.h"
 
 namespace {
@@ -77,6 +78,43 @@ TEST_F(Readouts, ANormalWidthLeavesTheOverflowsPp) {
   app::AmplitudeVpp = 3;
   app::ShowAmplitude();
   EXPECT_TRUE(CellsShow(12, 2, "   3 Vpppp"));
+}
+
+// The words say each setting as the panel shows it, without the blanks that align it, and the
+// description draws nothing.
+TEST_F(Readouts, TheFourSettingsInWordsAsThePanelShowsThem) {
+  app::FillRangeTables();
+  struct Case {
+    float volt_idx, time_idx, frequency, amplitude;
+    const char* words;
+  } cases[] = {
+      {6, 11, 1000, 1,
+       "Sensibilidad 200 mV por divisi\xA2n; base de tiempos 100 \xE6s por divisi\xA2n; "
+       "frecuencia 1.0 KHz; tensi\xA2n 1 Vpp"},
+      {0, 17, 999.5f, 150,
+       "Sensibilidad 20 V por divisi\xA2n; base de tiempos 200 ns por divisi\xA2n; "
+       "frecuencia 1000 Hz; tensi\xA2n 150 Vpp"},
+      {11, 0, 1, 0.005f,
+       "Sensibilidad 5 mV por divisi\xA2n; base de tiempos 500 ms por divisi\xA2n; "
+       "frecuencia 1 Hz; tensi\xA2n 5 mVpp"},
+      {6, 7, 2500, 0.9995f,
+       "Sensibilidad 200 mV por divisi\xA2n; base de tiempos 2 ms por divisi\xA2n; "
+       "frecuencia 2.5 KHz; tensi\xA2n %1000 mVpp"},
+      {6, 11, 12345, 2.5f,
+       "Sensibilidad 200 mV por divisi\xA2n; base de tiempos 100 \xE6s por divisi\xA2n; "
+       "frecuencia 12.3 KHz; tensi\xA2n 3 Vpp"},
+  };
+  const display::Surface before = display::services().screen.pixels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    app::VoltIdx = c.volt_idx;
+    app::TimeIdx = c.time_idx;
+    app::FrequencyHz = c.frequency;
+    app::AmplitudeVpp = c.amplitude;
+    app::DescribeSettings();
+    EXPECT_EQ(display::services().screen.words.description, c.words);
+  }
+  EXPECT_TRUE(display::services().screen.pixels == before);
 }
 
 }  // namespace

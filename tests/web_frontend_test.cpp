@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,22 +22,35 @@ namespace {
 
 using namespace std::string_literals;
 
-// A page whose keyboard types one key each time the program sleeps waiting for a key, and whose
-// clock moves only by the program's sleeps. When it has no key left the session is over, as a
-// headless one is when its script runs out.
+// A page whose user does one thing each time the program sleeps waiting for a key (types a key,
+// taps the picture), and whose clock moves only by the program's sleeps. When nothing is left to
+// do the session is over, as a headless one is when its script runs out.
 class TestPage : public display::Page {
  public:
+  using Action = std::function<void(display::WebFrontend&)>;
   struct Asleep {
     double milliseconds;
     bool until_key;
   };
+  struct Said {
+    std::string words;
+    bool entering;
+    bool operator==(const Said&) const = default;
+  };
 
-  explicit TestPage(std::deque<std::string> keys = {}) : keys_(std::move(keys)) {}
+  explicit TestPage(std::deque<std::string> keys = {}) {
+    for (std::string& key : keys) {
+      actions_.push_back([key](display::WebFrontend& frontend) { frontend.Type(key); });
+    }
+  }
+  explicit TestPage(std::deque<Action> actions) : actions_(std::move(actions)) {}
   void Attach(display::WebFrontend& frontend) { frontend_ = &frontend; }
 
   void Show(const std::vector<std::uint8_t>& rgba, int width, int height) override {
     frames.push_back({rgba, width, height});
   }
+  void Say(const std::string& words, bool entering) override { said.push_back({words, entering}); }
+  void SaveScreen() override { saved_after.push_back(frames.size()); }
   void Sleep(double milliseconds, bool until_key) override {
     sleeps.push_back({milliseconds, until_key});
     if (milliseconds >= 0) now_ += milliseconds;
@@ -44,9 +58,10 @@ class TestPage : public display::Page {
       ASSERT_GE(milliseconds, 0) << "a sleep that nothing ends";
       return;
     }
-    if (keys_.empty()) throw display::SessionEnded{};
-    frontend_->Type(keys_.front());
-    keys_.pop_front();
+    if (actions_.empty()) throw display::SessionEnded{};
+    const Action action = std::move(actions_.front());
+    actions_.pop_front();
+    action(*frontend_);
   }
   double Now() override { return now_; }
 
@@ -56,9 +71,11 @@ class TestPage : public display::Page {
   };
   std::vector<Frame> frames;
   std::vector<Asleep> sleeps;
+  std::vector<Said> said;
+  std::vector<std::size_t> saved_after;  // each picture saved: the number of frames shown before
 
  private:
-  std::deque<std::string> keys_;
+  std::deque<Action> actions_;
   display::WebFrontend* frontend_ = nullptr;
   double now_ = 1000;
 };
@@ -85,25 +102,35 @@ display::Outcome RunWeb(TestPage& page, std::deque<std::string> script = {}) {
   return display::RunProgram(frontend, app::RunInstrument);
 }
 
+// The keys of `script` typed on the page give the screen and the ending of `headless_script`
+// run headless.
+void ExpectHeadlessScreen(const std::string& script, const std::string& headless_script) {
+  SCOPED_TRACE(script);
+  const display::Outcome headless = testing_support::RunSession(Keys(headless_script));
+  const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
+
+  TestPage page(Keys(script));
+  const display::Outcome web = RunWeb(page);
+  EXPECT_EQ(web.ending, headless.ending);
+  ASSERT_FALSE(page.frames.empty());
+  EXPECT_TRUE(page.frames.back().rgba == expected) << "the last frame differs";
+  EXPECT_TRUE(Rgba(display::services().screen) == expected) << "the screen differs";
+}
+
 TEST(WebFrontend, KeysTypedOnThePageGiveTheHeadlessScreens) {
   const char* scripts[] = {
-      "",          "<Left><Left><Left><Left>F2500<Enter>", "<Up><Up><Up><Up><Up>T150<Enter>",
-      "<F1><Esc>", "F999999<Enter>Tx1<BS><BS>-5<Enter>",   "<Esc>",
+      "",
+      "<Left><Left><Left><Left>F2500<Enter>",
+      "<Up><Up><Up><Up><Up>T150<Enter>",
+      "F999999<Enter>Tx1<BS><BS>-5<Enter>",
+      "<Esc>",
   };
-  for (const char* script : scripts) {
-    SCOPED_TRACE(script);
-    // The help program, run headless, ends at once: the Esc that leaves its page is not there.
-    const std::string headless_script = script == "<F1><Esc>"s ? "<F1>" : script;
-    const display::Outcome headless = testing_support::RunSession(Keys(headless_script));
-    const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
+  for (const char* script : scripts) ExpectHeadlessScreen(script, script);
+}
 
-    TestPage page(Keys(script));
-    const display::Outcome web = RunWeb(page);
-    EXPECT_EQ(web.ending, headless.ending);
-    ASSERT_FALSE(page.frames.empty());
-    EXPECT_TRUE(page.frames.back().rgba == expected) << "the last frame differs";
-    EXPECT_TRUE(Rgba(display::services().screen) == expected) << "the screen differs";
-  }
+// The help program, run headless, ends at once: the Esc that leaves its page is not there.
+TEST(WebFrontend, TheHelpAndBackGiveTheHeadlessScreenOfF1) {
+  ExpectHeadlessScreen("<F1><Esc>", "<F1>");
 }
 
 TEST(WebFrontend, AScriptIsTypedBeforeTheKeyboardAndTheHelpReadsItToo) {
@@ -203,6 +230,148 @@ TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
   EXPECT_THROW(frontend.ReadKey(screen), display::SessionEnded);
   // The screen it ended on was shown once.
   EXPECT_EQ(page.frames.size(), 1u);
+}
+
+// A tap on the key box of `key` as the screen shows it: at its centre, or `beyond` pixels to the
+// right of its right edge; whether it typed a key goes to `typed`.
+TestPage::Action TapBox(std::string key, std::vector<bool>& typed, int beyond = 0, int slack = 0) {
+  return [key, &typed, beyond, slack](display::WebFrontend& frontend) {
+    for (const display::KeyBox& box : display::services().screen.key_boxes) {
+      if (box.key != key) continue;
+      const double x = beyond == 0 ? box.x + box.width / 2.0 : box.x + box.width - 1 + beyond + 0.5;
+      typed.push_back(frontend.Tap(x / 640, (box.y + box.height / 2.0) / 480, slack));
+      return;
+    }
+    ADD_FAILURE() << "no key box for " << display::KeyScriptForm(key);
+  };
+}
+
+TestPage::Action Type(std::string key) {
+  return [key](display::WebFrontend& frontend) { frontend.Type(key); };
+}
+
+TEST(WebFrontend, ATapOnAKeyBoxDoesWhatItsKeyDoes) {
+  struct Case {
+    std::string box;
+    const char* then;    // typed after the tap
+    const char* script;  // the same keys typed
+  } cases[] = {
+      {"\0H"s, "", "<Up>"},
+      {"\0P"s, "", "<Down>"},
+      {"\0K"s, "", "<Left>"},
+      {"\0M"s, "", "<Right>"},
+      {"F", "2500<Enter>", "F2500<Enter>"},
+      {"T", "5<Enter>", "T5<Enter>"},
+      {"\x1b", "", "<Esc>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const display::Outcome headless = testing_support::RunSession(Keys(c.script));
+    const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
+    std::vector<bool> typed;
+    std::deque<TestPage::Action> actions{TapBox(c.box, typed)};
+    for (std::string& key : Keys(c.then)) actions.push_back(Type(key));
+    TestPage page(std::move(actions));
+    EXPECT_EQ(RunWeb(page).ending, headless.ending);
+    EXPECT_EQ(typed, std::vector<bool>{true});
+    EXPECT_TRUE(page.frames.back().rgba == expected);
+  }
+}
+
+// Off the boxes a tap types nothing, but within the slack it does; on the help's text screen
+// there are no boxes, and once the program has ended taps type nothing.
+TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
+  const std::string left = "\0K"s;
+  std::vector<bool> typed;
+  TestPage page(std::deque<TestPage::Action>{
+      [&](display::WebFrontend& frontend) { typed.push_back(frontend.Tap(0.5, 0.5, 50)); },
+      TapBox(left, typed, 3, 2),
+      TapBox(left, typed, 3, 3),
+      Type("\0;"s),
+      [&](display::WebFrontend& frontend) {
+        typed.push_back(frontend.Tap(320.0 / 640, 455.0 / 480, 50));
+      },
+  });
+  RunWeb(page);
+  EXPECT_EQ(typed, (std::vector<bool>{false, false, true, false}));
+  // The first screen, Left's, the help's first page.
+  ASSERT_EQ(page.frames.size(), 3u);
+  EXPECT_EQ(page.frames.back().height, 400);
+  testing_support::RunSession(Keys("<Left>"));
+  EXPECT_TRUE(page.frames[1].rgba == Rgba(display::services().screen));
+
+  TestPage ended;
+  display::WebFrontend frontend(ended);
+  ended.Attach(frontend);
+  const display::Screen screen = display::services().screen;
+  frontend.Present(screen);
+  frontend.End(screen);
+  EXPECT_FALSE(frontend.Tap(320.0 / 640, 455.0 / 480, 50));
+}
+
+// The page is told the screen in words whenever they change, and whether a number is typed.
+TEST(WebFrontend, TheScreenInWordsGoesToThePageWhenItChanges) {
+  TestPage page(Keys("F25<Enter><F1><Esc>"));
+  RunWeb(page);
+  const std::string first =
+      "Sensibilidad 200 mV por división; base de tiempos 100 µs por división; frecuencia 1.0 KHz; "
+      "tensión 1 Vpp";
+  const std::string typed =
+      "Sensibilidad 200 mV por división; base de tiempos 100 µs por división; frecuencia 25 Hz; "
+      "tensión 1 Vpp";
+  EXPECT_EQ(page.said, (std::vector<TestPage::Said>{{first, false},
+                                                    {"Frecuencia:", true},
+                                                    {"Frecuencia: 2", true},
+                                                    {"Frecuencia: 25", true},
+                                                    {typed, false},
+                                                    {"", false},
+                                                    {typed, false}}));
+}
+
+// Saved at once when no key waits; behind waiting keys, once the program has acted on them; and
+// at the end when it was asked for behind keys the program no longer reads.
+TEST(WebFrontend, TheScreenIsSavedAfterTheKeysTypedBeforeIt) {
+  TestPage page(std::deque<TestPage::Action>{
+      [](display::WebFrontend& frontend) { frontend.SaveScreen(); },
+      [](display::WebFrontend& frontend) {
+        frontend.Type("\0K"s);
+        frontend.SaveScreen();
+        frontend.Type("\0M"s);
+      },
+  });
+  RunWeb(page);
+  ASSERT_EQ(page.frames.size(), 3u);
+  EXPECT_EQ(page.saved_after, (std::vector<std::size_t>{1, 2}));
+  testing_support::RunSession(Keys("<Left>"));
+  EXPECT_TRUE(page.frames[1].rgba == Rgba(display::services().screen));
+
+  TestPage ending;
+  display::WebFrontend frontend(ending);
+  ending.Attach(frontend);
+  const display::Screen screen;
+  frontend.Type("a");
+  frontend.SaveScreen();
+  frontend.End(screen);
+  EXPECT_EQ(ending.saved_after, std::vector<std::size_t>{1});
+  frontend.SaveScreen();
+  EXPECT_EQ(ending.saved_after, (std::vector<std::size_t>{1, 1}));
+}
+
+// Every key the program was given, the link's first and the help's too, written as a key script
+// that gives the same screen again.
+TEST(WebFrontend, ThePlayedKeysReplayTheSession) {
+  TestPage page(Keys("<Left>F1ñ<BS>5<Enter><F1><Esc><lt><Down>"));
+  display::WebFrontend frontend(page, Keys("<Up> T"));
+  page.Attach(frontend);
+  display::RunProgram(frontend, app::RunInstrument);
+  EXPECT_EQ(frontend.played(), "<Up> T<Left>F1ñ<BS>5<Enter><F1><Esc><lt><Down>");
+
+  TestPage again;
+  display::WebFrontend replay(again, Keys(frontend.played()));
+  again.Attach(replay);
+  display::RunProgram(replay, app::RunInstrument);
+  EXPECT_TRUE(again.frames.back().rgba == page.frames.back().rgba);
+  EXPECT_EQ(replay.played(), frontend.played());
 }
 
 }  // namespace

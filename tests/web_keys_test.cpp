@@ -129,4 +129,31 @@ TEST(MapBrowserKey, TheBrowsersOwnShortcutsStayItsOwn) {
   Check(cases);
 }
 
+// PrintScreen saves the picture on its release, which every browser that sees the key delivers;
+// its press, and every other release, do nothing.
+TEST(MapBrowserKey, PrintScreenSavesWhenReleased) {
+  const auto released = [](BrowserKey event) {
+    event.released = true;
+    return event;
+  };
+  struct SaveCase {
+    BrowserKey event;
+    bool saves;
+  } cases[] = {
+      {released(Key("PrintScreen", "PrintScreen")), true},
+      {released(Shift(Key("PrintScreen", "PrintScreen"))), true},
+      {Key("PrintScreen", "PrintScreen"), false},
+      {released(Key("a", "KeyA")), false},
+      {released(Key("F1", "F1")), false},
+      {released(Key("Escape", "Escape")), false},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(std::string(c.event.key) + (c.event.released ? " released" : " pressed"));
+    const display::PageKey mapped = MapBrowserKey(c.event);
+    EXPECT_EQ(mapped.save_screen, c.saves);
+    EXPECT_EQ(mapped.key, "");
+    EXPECT_FALSE(mapped.prevent_default);
+  }
+}
+
 }  // namespace

@@ -387,6 +387,42 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   EXPECT_EQ(ReadFile(folder_ / "window.out"), ending.out);
 }
 
+// Clicks on the panel's red key boxes do what their keys do; beside a box a click does nothing.
+TEST_F(WindowXvfbTest, AClickOnAKeyBoxDoesWhatItsKeyDoes) {
+  const Result headless = Headless("<Left><Up>F25<Enter>", folder_ / "clicked.png");
+  ASSERT_EQ(headless.status, 0);
+  const std::string expected_file = (folder_ / "clicked.png").string();
+  const display::Result<display::IndexedImage> expected = display::ReadPng(expected_file);
+  ASSERT_TRUE(expected) << expected.failure().message;
+
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "window.err";
+  launch.quiet_leaks = true;
+  Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+  // At scale 1 a pixel of the window is a pixel of the picture: the boxes of Left (309, 445),
+  // Up (21, 445) and F (540, 141), a click two pixels right of Left's and one in the screen area.
+  const auto click = [&](int x, int y) {
+    EXPECT_EQ(
+        Xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"})
+            .status,
+        0);
+  };
+  click(341, 455);
+  click(320, 240);
+  click(324, 455);
+  click(36, 455);
+  click(547, 151);
+  ASSERT_EQ(Xdotool({"key", "--delay", "30", "2", "5", "Return"}).status, 0);
+  EXPECT_TRUE(Shows(*expected, expected_file, 20s));
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+}
+
 // The help program's pages as the window is to show them: the program run on a terminal of the
 // test's own, after these keys.
 display::IndexedImage HelpPicture(const std::vector<std::string>& keys) {

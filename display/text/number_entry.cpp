@@ -46,11 +46,33 @@ void EraseLast(std::string& line) {
   PaintCharacterCell(' ');
 }
 
+// The entry in words while it lasts, for the front-ends (ScreenInWords): its prompt, and the line
+// as it stands, which InputNumber keeps up to date. However the entry ends, the words say no more
+// of it.
+class EntryInWords {
+ public:
+  explicit EntryInWords(std::string_view prompt) {
+    ScreenWords& words = services().screen.words;
+    words.entering = true;
+    words.prompt = prompt;
+    words.line.clear();
+  }
+  ~EntryInWords() {
+    ScreenWords& words = services().screen.words;
+    words.entering = false;
+    words.prompt.clear();
+    words.line.clear();
+  }
+  EntryInWords(const EntryInWords&) = delete;
+  EntryInWords& operator=(const EntryInWords&) = delete;
+};
+
 }  // namespace
 
 float InputNumber(std::string_view prompt) {
   PutCharacters(prompt);
   std::string line;
+  const EntryInWords in_words(prompt);
   for (;;) {
     const std::string key = AwaitKey();
     const std::optional<NamedKey> named = FindNamedKey(key);
@@ -64,6 +86,7 @@ float InputNumber(std::string_view prompt) {
       line.push_back(key[0]);
       PutCharacter(static_cast<std::uint8_t>(key[0]), false);
     }
+    services().screen.words.line = line;
   }
   NewLine();
   return ReadNumber(line);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "display/display.h"
 #include "display/errors.h"
@@ -118,11 +119,15 @@ std::optional<std::string> FormatNumber(std::string_view picture_text, float val
   return std::string(positions - integer_digits.size(), ' ') + sign + integer_digits + fraction;
 }
 
-void PrintFormatted(std::string_view picture, float value) {
-  const std::optional<std::string> field = FormatNumber(picture, value);
+std::string FormattedText(std::string_view picture, float value) {
+  std::optional<std::string> field = FormatNumber(picture, value);
   // A picture without digit positions, or with anything but "#" and one ".", is not a picture.
   if (!field) Fail(kIllegalFunctionCall);
-  PrintText(*field);
+  return std::move(*field);
+}
+
+void PrintFormatted(std::string_view picture, float value) {
+  PrintText(FormattedText(picture, value));
 }
 
 }  // namespace display

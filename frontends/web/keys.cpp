@@ -71,6 +71,11 @@ std::optional<std::uint8_t> Character(std::string_view key) {
 }  // namespace
 
 PageKey MapBrowserKey(const BrowserKey& event) {
+  if (event.released) {
+    PageKey saved;
+    saved.save_screen = event.key == "PrintScreen";
+    return saved;
+  }
   if (event.meta) return {};
   // AltGr types characters; on some systems it reports itself as Ctrl and Alt together.
   const bool ctrl = event.ctrl && !event.alt_graph;

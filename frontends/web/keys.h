@@ -5,7 +5,7 @@
 
 namespace display {
 
-// One keydown event of the page, as the browser reports it.
+// One keydown or keyup event of the page, as the browser reports it.
 struct BrowserKey {
   std::string_view key;   // KeyboardEvent.key: "ArrowUp", "F1", "a", "ñ", "Dead"...
   std::string_view code;  // KeyboardEvent.code, the key's place: "KeyA", "Numpad8"...
@@ -14,12 +14,14 @@ struct BrowserKey {
   bool shift = false;
   bool meta = false;
   bool alt_graph = false;  // getModifierState("AltGraph"): Ctrl and Alt then only type characters
+  bool released = false;   // keyup
 };
 
-// What the instrument makes of a keydown event.
+// What the instrument makes of a key event.
 struct PageKey {
   std::string key;               // the key string for the program; empty: none
   bool prevent_default = false;  // the browser's own action for the key is cancelled
+  bool save_screen = false;      // the picture on the canvas is saved
 };
 
 // The key table of the page. The named keys (the arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to
@@ -31,6 +33,8 @@ struct PageKey {
 // else is the browser's alone: F11 and Alt+Enter (full screen), Shift+Tab (the focus leaves the
 // picture), the named keys with Ctrl, Alt or Meta (Ctrl+Tab, Ctrl+PgDn, Alt+Left...), Meta with
 // anything, and characters code page 437 cannot show. A key held down repeats like any other.
+// PrintScreen saves the picture when it is released: some systems deliver no keydown for it,
+// and none delivers the keyup alone. Any other release means nothing.
 PageKey MapBrowserKey(const BrowserKey& event);
 
 }  // namespace display

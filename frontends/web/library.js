@@ -6,6 +6,14 @@ mergeInto(LibraryManager.library, {
     OscPage.show(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
   },
 
+  osc_page_say: function(words, entering) {
+    OscPage.say(UTF8ToString(words), entering !== 0);
+  },
+
+  osc_page_save: function() {
+    OscPage.save();
+  },
+
   osc_page_sleep: function(milliseconds, untilKey) {
     return Asyncify.handleSleep(function(wakeUp) {
       OscPage.sleep(milliseconds, untilKey !== 0, wakeUp);

@@ -20,6 +20,8 @@
 // aside (Asyncify) until the page wakes it.
 extern "C" {
 void osc_page_show(const std::uint8_t* rgba, int width, int height);
+void osc_page_say(const char* words, int entering);
+void osc_page_save();
 void osc_page_sleep(double milliseconds, int until_key);
 void osc_page_wait_restart();
 int osc_page_query(char* buffer, int size);
@@ -34,6 +36,10 @@ class BrowserPage : public display::Page {
   void Show(const std::vector<std::uint8_t>& rgba, int width, int height) override {
     osc_page_show(rgba.data(), width, height);
   }
+  void Say(const std::string& words, bool entering) override {
+    osc_page_say(words.c_str(), entering ? 1 : 0);
+  }
+  void SaveScreen() override { osc_page_save(); }
   void Sleep(double milliseconds, bool until_key) override {
     osc_page_sleep(milliseconds, until_key ? 1 : 0);
   }
@@ -42,10 +48,22 @@ class BrowserPage : public display::Page {
 
 // The run in progress; none between the end of one and the start of the next.
 display::WebFrontend* running = nullptr;
+// The run in progress, or the one that ended until the next starts: its screen can still be
+// saved and its keys linked.
+display::WebFrontend* current = nullptr;
 
-// Where page.js writes the two strings of a keydown event: KeyboardEvent.key, then .code.
+// Where page.js writes the two strings of a key event: KeyboardEvent.key, then .code.
 constexpr int kKeyTextSize = 64;
 char key_text[2][kKeyTextSize];
+
+// Saves the picture on show: after the keys that wait while a run goes on, at once after it.
+void Save() {
+  if (running != nullptr) {
+    running->SaveScreen();
+  } else if (current != nullptr) {
+    osc_page_save();
+  }
+}
 
 std::string Query() {
   std::string query(static_cast<std::size_t>(osc_page_query(nullptr, 0)), '\0');
@@ -59,11 +77,11 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* osc_key_text(int which) { return key_text[which & 1]; }
 
-// A keydown event, its strings in osc_key_text(0) and (1), its modifiers as bits: 1 Ctrl, 2 Alt,
-// 4 Shift, 8 Meta, 16 AltGraph. Returns bit 1 when the browser's own action is to be cancelled,
-// bit 2 when the program got a key.
+// A key event, its strings in osc_key_text(0) and (1), its modifiers as bits: 1 Ctrl, 2 Alt,
+// 4 Shift, 8 Meta, 16 AltGraph, and 32 for a keyup. Returns bit 1 when the browser's own action
+// is to be cancelled, bit 2 when the program got a key.
 EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
-  if (running == nullptr || running->ended()) return 0;
+  if (current == nullptr) return 0;
   const display::PageKey mapped = display::MapBrowserKey({
       .key = key_text[0],
       .code = key_text[1],
@@ -72,13 +90,30 @@ EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
       .shift = (modifiers & 4) != 0,
       .meta = (modifiers & 8) != 0,
       .alt_graph = (modifiers & 16) != 0,
+      .released = (modifiers & 32) != 0,
   });
+  if (mapped.save_screen) Save();
+  if (running == nullptr || running->ended()) return 0;
   int result = mapped.prevent_default ? 1 : 0;
   if (!mapped.key.empty()) {
     running->Type(mapped.key);
     result |= 2;
   }
   return result;
+}
+
+// A tap or a click on the canvas at this point, in fractions of its size, with this slack in
+// pixels of the picture. Returns 1 when it typed the key of a key box.
+EMSCRIPTEN_KEEPALIVE int osc_tap(double across, double down, int slack) {
+  return running != nullptr && running->Tap(across, down, slack) ? 1 : 0;
+}
+
+// Saves the picture on show, after the keys that wait.
+EMSCRIPTEN_KEEPALIVE void osc_save() { Save(); }
+
+// The key script of every key the program has been given in this run.
+EMSCRIPTEN_KEEPALIVE const char* osc_played() {
+  return current != nullptr ? current->played().c_str() : "";
 }
 
 }  // extern "C"
@@ -93,7 +128,7 @@ int main() {
   for (;;) {
     display::WebFrontend frontend(page, std::move(*script));
     script->clear();
-    running = &frontend;
+    running = current = &frontend;
     display::Outcome outcome{display::Ending::kEndProgram};
     try {
       outcome = display::RunProgram(frontend, app::RunInstrument);
@@ -107,5 +142,6 @@ int main() {
                   .c_str()
             : "");
     osc_page_wait_restart();
+    current = nullptr;
   }
 }

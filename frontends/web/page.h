@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace display {
 
-// What the web front-end needs of the page around it: the canvas, sleeping, the time. The page
+// What the web front-end needs of the page around it: the canvas, the screen in words, saving the
+// picture, sleeping, the time. The page
 // of the browser build (main.cpp with library.js) is one; the tests put in one of their own.
 class Page {
  public:
@@ -13,6 +15,13 @@ class Page {
 
   // Puts a picture on the canvas: RGBA bytes, row by row, at width x height.
   virtual void Show(const std::vector<std::uint8_t>& rgba, int width, int height) = 0;
+
+  // The screen in words (ScreenInWords), for the page's screen reader region, and whether a
+  // number is being typed, for the page's own number keys. Said again only when it changed.
+  virtual void Say(const std::string& words, bool entering) = 0;
+
+  // Saves the picture on the canvas as a file.
+  virtual void SaveScreen() = 0;
 
   // Sleeps until `milliseconds` have passed (negative: for as long as it takes) or, when
   // `until_key`, until a key has been typed. Nothing runs meanwhile: the browser is idle.

@@ -1,22 +1,35 @@
 // The page around the program (emscripten's --pre-js): the picture on the canvas, fitted to the
-// window; the keyboard's keys for the program; the end of a run and a fresh start. Nothing here
-// runs on a timer or on animation frames: the program sleeps until a key or the deadline of its
-// wait wakes it, and a frame is put on the canvas only when the program has a new one.
+// window, and its words for screen readers; the keyboard's keys, the taps on the picture's key
+// boxes and the page's own buttons for the program; saving the picture, a link to the session,
+// full screen; the end of a run and a fresh start. Nothing here runs on a timer or on animation
+// frames: the program sleeps until a key or the deadline of its wait wakes it, and a frame is put
+// on the canvas only when the program has a new one.
 var OscPage = (function() {
   var kWidth = 640, kHeight = 480;  // the 4:3 area, text mode (640 x 400) stretched over it
   var kKeyTextSize = 64;            // the size of each of main.cpp's key_text strings
+  var kTouchSlack = 12;             // CSS pixels around a key box that a finger's tap still hits
 
-  var stage = document.getElementById('stage');
-  var canvas = document.getElementById('screen');
+  var byId = document.getElementById.bind(document);
+  var stage = byId('stage');
+  var canvas = byId('screen');
   var context = canvas.getContext('2d', {alpha: false});
-  var endedBox = document.getElementById('ended');
-  var endedText = document.getElementById('ended-text');
-  var again = document.getElementById('again');
-  var refused = document.getElementById('refused');
+  var words = byId('words');
+  var pad = byId('pad');
+  var linkNote = byId('link-note');
+  var linkText = byId('link-text');
+  var linkOut = byId('link-out');
+  var endedBox = byId('ended');
+  var endedText = byId('ended-text');
+  var again = byId('again');
+  var refused = byId('refused');
 
   var ready = false;     // the program has started: keys can go to it
   var wake = null;       // ends the program's sleep, when a key may end it
   var restart = null;    // starts a fresh run, once a run has ended
+  // The last key came from a tap or a button, not the keyboard: a number asked for then is typed
+  // on the page's own number keys.
+  var untyped = false;
+  var coarse = matchMedia('(pointer: coarse)');
 
   // The picture takes the largest 4:3 area that fits the stage. On a screen of ordinary density
   // its scale is a whole number of device pixels, so that every pixel of the picture is a sharp
@@ -49,23 +62,109 @@ var OscPage = (function() {
 
   function onKey(event) {
     if (!ready || event.isComposing) return;
-    // Keys for the page's own controls stay theirs.
+    var released = event.type === 'keyup';
+    // Keys pressed on the page's own controls stay theirs.
     var target = event.target;
-    if (target !== canvas && target.closest && target.closest('button, input, a')) return;
+    if (!released && target !== canvas && target.closest &&
+        target.closest('button, input, a')) {
+      return;
+    }
     stringToUTF8(event.key || '', _osc_key_text(0), kKeyTextSize);
     stringToUTF8(event.code || '', _osc_key_text(1), kKeyTextSize);
     var altGraph = event.getModifierState && event.getModifierState('AltGraph');
     var result = _osc_key((event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
                           (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
-                          (altGraph ? 16 : 0));
+                          (altGraph ? 16 : 0) | (released ? 32 : 0));
     if (result & 1) event.preventDefault();
-    if ((result & 2) && wake) wake();
+    if (result & 2) {
+      untyped = false;
+      if (wake) wake();
+    }
+  }
+
+  // A tap or a click on the picture: the key of the key box under it, with some slack for a
+  // finger. The point goes to the program as fractions of the picture's size.
+  function onPointer(event) {
+    if (!ready || !event.isPrimary || event.button !== 0) return;
+    var box = canvas.getBoundingClientRect();
+    var slack = event.pointerType === 'mouse' ? 0 :
+        Math.ceil(kTouchSlack * canvas.width / box.width);
+    var tapped = _osc_tap((event.clientX - box.left) / box.width,
+                          (event.clientY - box.top) / box.height, slack);
+    event.preventDefault();
+    canvas.focus({preventScroll: true});
+    if (tapped) {
+      untyped = true;
+      if (wake) wake();
+    }
+  }
+
+  // A button of the page that is a key: its data-key, a KeyboardEvent.key, goes to the program
+  // as that key's press would. The keyboard's focus goes back to the picture.
+  function onKeyButton(event) {
+    var button = event.target.closest('button[data-key]');
+    if (!button || !ready) return;
+    stringToUTF8(button.dataset.key, _osc_key_text(0), kKeyTextSize);
+    stringToUTF8('', _osc_key_text(1), kKeyTextSize);
+    var typed = _osc_key(0) & 2;
+    canvas.focus({preventScroll: true});
+    if (typed) {
+      untyped = true;
+      if (wake) wake();
+    }
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      document.documentElement.requestFullscreen().catch(function() {});
+    }
+    canvas.focus({preventScroll: true});
+  }
+
+  // A link to this page that types again every key of the run so far.
+  function copyLink() {
+    var link = location.href.split(/[?#]/)[0] + '?keys=' +
+        encodeURIComponent(UTF8ToString(_osc_played()));
+    linkOut.value = link;
+    linkNote.hidden = false;
+    var written = navigator.clipboard ? navigator.clipboard.writeText(link) :
+                                        Promise.reject();
+    written.then(function() {
+      linkText.textContent = 'Enlace copiado:';
+      canvas.focus({preventScroll: true});
+    }, function() {
+      linkText.textContent = 'Copie este enlace:';
+      linkOut.focus();
+      linkOut.select();
+    });
+  }
+
+  // osciloscopio-YYYYMMDD-HHMMSS.png, in local time, as the window names its pictures.
+  function pictureName(now) {
+    var two = function(n) {
+      return (n < 10 ? '0' : '') + n;
+    };
+    return 'osciloscopio-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) +
+        '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
   }
 
   fit();
   watchRatio();
   new ResizeObserver(fit).observe(stage);
   document.addEventListener('keydown', onKey);
+  document.addEventListener('keyup', onKey);
+  canvas.addEventListener('pointerdown', onPointer);
+  pad.addEventListener('click', onKeyButton);
+  byId('help').addEventListener('click', onKeyButton);
+  byId('full').addEventListener('click', toggleFullScreen);
+  byId('full').hidden = !document.fullscreenEnabled;
+  byId('save').addEventListener('click', function() {
+    if (ready) _osc_save();
+    canvas.focus({preventScroll: true});
+  });
+  byId('link').addEventListener('click', copyLink);
   again.addEventListener('click', function() {
     if (restart) restart();
   });
@@ -97,6 +196,21 @@ var OscPage = (function() {
       context.putImageData(new ImageData(bytes, width, height), 0, 0);
     },
 
+    // The screen in words, for screen readers; while a number is asked for after a tap, the
+    // page's number keys.
+    say: function(text, entering) {
+      words.textContent = text;
+      pad.hidden = !(entering && (untyped || coarse.matches));
+    },
+
+    // The picture on the canvas, unscaled, as a PNG file for the browser to download.
+    save: function() {
+      var link = document.createElement('a');
+      link.download = pictureName(new Date());
+      link.href = canvas.toDataURL('image/png');
+      link.click();
+    },
+
     sleep: function(milliseconds, untilKey, wakeUp) {
       var timer = null;
       var done = function() {
@@ -112,6 +226,7 @@ var OscPage = (function() {
     ended: function(message) {
       endedText.textContent = message ?
           'El programa se ha detenido: ' + message + '.' : 'El programa ha terminado.';
+      pad.hidden = true;
       endedBox.hidden = false;
       again.focus();
     },
@@ -120,6 +235,8 @@ var OscPage = (function() {
       restart = function() {
         restart = null;
         endedBox.hidden = true;
+        // The link of the run that ended is not this one's.
+        linkNote.hidden = true;
         canvas.focus();
         wakeUp();
       };
@@ -129,6 +246,7 @@ var OscPage = (function() {
     refuse: function(message) {
       ready = false;
       stage.hidden = true;
+      byId('controls').hidden = true;
       refused.textContent = message;
       refused.hidden = false;
     },

@@ -4,9 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <variant>
 
 #include "display/errors.h"
 #include "display/image/picture.h"
+#include "display/input/key_script.h"
 #include "frontends/web/help_screen.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
@@ -46,6 +50,13 @@ TickClock::Clock::time_point WebFrontend::Now() {
 }
 
 void WebFrontend::Present(const Screen& screen) {
+  const std::string words = ScreenInWords(screen);
+  if (words != said_ || screen.words.entering != said_entering_) {
+    said_ = words;
+    said_entering_ = screen.words.entering;
+    page_.Say(said_, said_entering_);
+  }
+  presented_ = &screen;
   const bool same =
       shown_.mode == screen.mode &&
       (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
@@ -73,22 +84,47 @@ void WebFrontend::Present(const Screen& screen) {
 }
 
 void WebFrontend::Type(std::string key) {
-  if (ended_ || key.empty() || buffer_.size() >= kBufferCapacity) return;
-  buffer_.push_back(std::move(key));
+  if (ended_ || key.empty()) return;
+  buffer_.Push(std::move(key));
+}
+
+bool WebFrontend::Tap(double across, double down, int slack) {
+  if (ended_ || presented_ == nullptr) return false;
+  std::optional<std::string> key = KeyAt(*presented_, across, down, slack);
+  if (!key) return false;
+  Type(std::move(*key));
+  return true;
+}
+
+void WebFrontend::SaveScreen() {
+  if (buffer_.empty()) {
+    page_.SaveScreen();
+  } else {
+    buffer_.PushScreenshot();
+  }
 }
 
 std::string WebFrontend::NextKey(const Screen& screen) {
+  std::string key;
   if (!script_.empty()) {
-    std::string key = std::move(script_.front());
+    key = std::move(script_.front());
     script_.pop_front();
-    return key;
   }
-  while (buffer_.empty()) {
-    Present(screen);
-    page_.Sleep(-1, true);
+  while (key.empty()) {
+    while (buffer_.empty()) {
+      Present(screen);
+      page_.Sleep(-1, true);
+    }
+    KeyBuffer::Entry entry = buffer_.Pop();
+    if (std::holds_alternative<ScreenshotRequest>(entry)) {
+      // The keys typed before the picture was asked for have all been read and acted on.
+      Present(screen);
+      page_.SaveScreen();
+    } else {
+      key = std::move(std::get<std::string>(entry));
+    }
   }
-  std::string key = std::move(buffer_.front());
-  buffer_.pop_front();
+  played_ += KeyScriptForm(key);
   return key;
 }
 
@@ -127,8 +163,10 @@ void WebFrontend::End(const Screen& screen) {
   if (ended_) return;
   Present(screen);
   ended_ = true;
-  // Keys typed while the notice was being written were for the program, which reads no more.
-  buffer_.clear();
+  // Keys typed while the notice was being written were for the program, which reads no more; a
+  // picture asked for behind them shows the screen it ended on.
+  if (buffer_.HasScreenshot()) page_.SaveScreen();
+  buffer_.Clear();
   script_.clear();
 }
 

@@ -7,22 +7,19 @@
 #include <vector>
 
 #include "display/frontend.h"
+#include "display/input/key_buffer.h"
 #include "display/screen.h"
 #include "display/tick_clock.h"
 #include "frontends/web/page.h"
 
 namespace display {
 
-// The front-end of the web page: the screen on the page's canvas, keys from the page's keyboard
-// events, real time from the page's clock. Every wait sleeps until a key or its deadline wakes it,
-// so that the page costs nothing while it waits. F1's help program is built in: its pages are
-// shown on the text screen.
+// The front-end of the web page: the screen on the page's canvas and in the page's words, keys
+// from the page's keyboard events and from taps on the picture's key boxes, real time from the
+// page's clock. Every wait sleeps until a key or its deadline wakes it, so that the page costs
+// nothing while it waits. F1's help program is built in: its pages are shown on the text screen.
 class WebFrontend : public Frontend {
  public:
-  // The keys that wait while the program is busy; full, it drops the newest, as the keyboard
-  // buffer of a PC did.
-  static constexpr std::size_t kBufferCapacity = 15;
-
   // `script`: typed before the keyboard, as if typed there (the help reads it too).
   WebFrontend(Page& page, std::deque<std::string> script = {});
 
@@ -35,8 +32,22 @@ class WebFrontend : public Frontend {
   int RunCommand(std::string_view command, Screen& screen) override;
   void End(const Screen& screen) override;
 
-  // A key typed on the page, for the program; dropped once the program has ended.
+  // A key typed on the page, for the program. It waits in a buffer of KeyBuffer::kCapacity keys
+  // that drops the newest when full, as the keyboard buffer of a PC did; dropped too once the
+  // program has ended.
   void Type(std::string key);
+
+  // A tap or a click on the picture at this point (KeyAt: fractions of the picture's size, the
+  // slack in pixels) types the key of the key box there, if any; true when it did.
+  bool Tap(double across, double down, int slack);
+
+  // Saves the screen on show; asked for while keys wait, once the program has read and acted on
+  // them, as the window does.
+  void SaveScreen();
+
+  // Every key the program has been given, the link's script first, as a key script that types
+  // them again (keys the script cannot write are left out).
+  const std::string& played() const { return played_; }
 
   bool ended() const { return ended_; }
 
@@ -48,8 +59,14 @@ class WebFrontend : public Frontend {
 
   Page& page_;
   std::deque<std::string> script_;
-  std::deque<std::string> buffer_;
-  Screen shown_;
+  KeyBuffer buffer_;
+  std::string played_;
+  Screen shown_;  // the picture on the canvas
+  // The screen last presented. The program runs only between the page's events and presents its
+  // screen before each sleep, so while an event is handled this is the screen on show.
+  const Screen* presented_ = nullptr;
+  std::string said_;
+  bool said_entering_ = false;
   bool shown_ever_ = false;
   std::vector<std::uint8_t> canvas_;  // the canvas's RGBA bytes of what is shown
   bool ended_ = false;

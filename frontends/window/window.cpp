@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "display/errors.h"
@@ -162,8 +164,9 @@ Status WindowFrontend::Create() {
     return Failure{std::string("no se puede dibujar en la ventana: ") + SDL_GetError()};
   }
   SDL_StartTextInput();
-  // The instrument has no use for the mouse; its motion would only wake the window up.
-  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+  // Of the mouse the instrument takes only a press, on a key box; its motion would only wake the
+  // window up.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     SDL_EventState(type, SDL_IGNORE);
   }
   end_signals::Catch();
@@ -182,6 +185,7 @@ WindowFrontend::~WindowFrontend() {
 void WindowFrontend::Present(const Screen& screen) { Show(screen); }
 
 bool WindowFrontend::Show(const Screen& screen) {
+  presented_ = &screen;
   const bool same =
       shown_.mode == screen.mode &&
       (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
@@ -313,6 +317,9 @@ void WindowFrontend::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       HandleKey(event);
       return;
+    case SDL_MOUSEBUTTONDOWN:
+      HandleClick(event.button);
+      return;
     default:
       return;
   }
@@ -380,6 +387,31 @@ void WindowFrontend::RouteKey(const SDL_Event& event, WindowKey& key) {
       }
       return;
   }
+}
+
+// A click, or a tap (which SDL turns into a click too), on a key box of the picture types its
+// key, as the keyboard does; a finger is given some slack around the box.
+void WindowFrontend::HandleClick(const SDL_MouseButtonEvent& click) {
+  if (click.button != SDL_BUTTON_LEFT || route_ != KeyRoute::kProgram || presented_ == nullptr) {
+    return;
+  }
+  // The click is in the window's coordinates, the picture in the renderer's pixels.
+  int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+  SDL_GetWindowSize(window_, &window_w, &window_h);
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  const PictureRect fit = FitPictureRect(output_w, output_h);
+  if (window_w <= 0 || window_h <= 0 || fit.w <= 0 || fit.h <= 0) return;
+  const double scale_x = static_cast<double>(output_w) / window_w;
+  const double scale_y = static_cast<double>(output_h) / window_h;
+  constexpr double kTouchSlack = 12;  // window points around a box that a finger still hits
+  const int slack = click.which == SDL_TOUCH_MOUSEID
+                        ? static_cast<int>(std::ceil(kTouchSlack * scale_x * kPictureWidth / fit.w))
+                        : 0;
+  std::optional<std::string> key = KeyAt(*presented_, ((click.x + 0.5) * scale_x - fit.x) / fit.w,
+                                         ((click.y + 0.5) * scale_y - fit.y) / fit.h, slack);
+  if (!key) return;
+  buffer_.Push(std::move(*key));
+  last_change_ = TickClock::Clock::now();
 }
 
 bool WindowFrontend::CreatePictureTexture(int height) {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "display/frontend.h"
+#include "display/input/key_buffer.h"
 #include "display/result.h"
 #include "display/screen.h"
 #include "display/tick_clock.h"
-#include "frontends/window/key_buffer.h"
 #include "frontends/window/keys.h"
 
 struct SDL_Window;
@@ -16,6 +16,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
 struct SDL_WindowEvent;
+struct SDL_MouseButtonEvent;
 
 namespace display {
 
@@ -63,6 +64,7 @@ class WindowFrontend : public Frontend {
   // The window's own keys act at once; the others go where route_ sends them.
   void HandleKey(const SDL_Event& event);
   void RouteKey(const SDL_Event& event, WindowKey& key);
+  void HandleClick(const SDL_MouseButtonEvent& click);
   // Present, telling whether the screen had changed.
   bool Show(const Screen& screen);
   // The screen as shown_ holds it, fitted into the window.
@@ -87,6 +89,8 @@ class WindowFrontend : public Frontend {
   bool shown_ever_ = false;
   bool dirty_ = true;  // the window needs drawing whatever the screen holds
   Screen shown_;       // what the window shows
+  // The screen it was shown from, with its key boxes.
+  const Screen* presented_ = nullptr;
   KeyMapper mapper_;
   KeyBuffer buffer_;
   KeyRoute route_ = KeyRoute::kProgram;

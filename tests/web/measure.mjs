@@ -1,8 +1,9 @@
 // Measures the web page in Debian's chromium, headless (a benchmark, not a test: it asserts
 // nothing): the file's size raw and gzip-compressed, the first frame after navigation, the time
 // from a key to its frame, the main thread's busy time over 5 s of idling against a blank page's,
-// and what Asyncify costs in size (a variant linked without it into build/web-measure, which
-// does not run).
+// what Asyncify costs in size (a variant linked without it into build/web-measure, which does not
+// run), and the trace's speed in the page against the native benchmark's (scripts/bench builds it
+// in build/bench; OSC_BENCH may name another).
 //
 //   node tests/web/measure.mjs [build/web/osciloscopio.html]
 //
@@ -28,7 +29,7 @@ function median(values) {
 }
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KiB (${bytes} bytes)`;
-const ms = (value) => `${value.toFixed(2)} ms`;
+const ms = (value) => `${value.toFixed(3)} ms`;
 
 function sizes(file) {
   const bytes = fs.readFileSync(file);
@@ -37,15 +38,7 @@ function sizes(file) {
 
 // The page without Asyncify: the same build with -sASYNCIFY=0 last on its link line.
 function sizesWithoutAsyncify() {
-  const dir = path.resolve('build/web-measure');
-  const configure = fs.existsSync(path.join(dir, 'build.ninja')) ? [] :
-      [['cmake', ['--preset', 'web', '-B', dir, '-DOSC_TESTS=OFF',
-                  '-DOSC_WEB_LINK_OPTIONS=-sASYNCIFY=0']]];
-  for (const [command, args] of [...configure, ['cmake', ['--build', dir]]]) {
-    const run = spawnSync(command, args, {encoding: 'utf8'});
-    if (run.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${run.stderr}`);
-  }
-  return sizes(path.join(dir, 'osciloscopio.html'));
+  return sizes(build(path.resolve('build/web-measure'), ['-DOSC_WEB_LINK_OPTIONS=-sASYNCIFY=0']));
 }
 
 // Notes, in the page, when each frame went onto the canvas and when each key came.
@@ -121,6 +114,71 @@ await context.close();
 const blank = await openPage('about:blank');
 const blankIdle = await idleBusy(blank.page);
 await blank.context.close();
+
+// The trace's speed: app::DrawTrace at the settings of bench/trace_bench.cpp, reached by keys,
+// called in a loop in a variant of the page that exports it (build/web-measure-trace), and the
+// native benchmark of the same (build/bench, scripts/bench), when it is there.
+const traceSettings = [
+  {name: 'first_screen', setup: ''},
+  {name: '150Vpp_at_5mV', setup: '<Up>'.repeat(5) + 'T150<Enter>'},
+  {name: '200kHz_at_500ms', setup: 'F200000<Enter>' + '<Left>'.repeat(11)},
+];
+const kDrawTrace = '__ZN3app9DrawTraceEv';  // app::DrawTrace() by its symbol, as emscripten names it
+
+function build(dir, options) {
+  const configure = fs.existsSync(path.join(dir, 'build.ninja')) ? [] :
+      [['cmake', ['--preset', 'web', '-B', dir, '-DOSC_TESTS=OFF', ...options]]];
+  for (const [command, args] of [...configure, ['cmake', ['--build', dir]]]) {
+    const run = spawnSync(command, args, {encoding: 'utf8'});
+    if (run.status !== 0) throw new Error(`${command} ${args.join(' ')}: ${run.stderr}`);
+  }
+  return path.join(dir, 'osciloscopio.html');
+}
+
+const tracePage = pathToFileURL(build(path.resolve('build/web-measure-trace'),
+                                      [`-DOSC_WEB_MORE_EXPORTS=${kDrawTrace}`])).href;
+const traces = [];
+for (const setting of traceSettings) {
+  const opened = await openPage(`${tracePage}?keys=${encodeURIComponent(setting.setup)}`);
+  await opened.page.waitForFunction(() => window.oscFrames.length > 0);
+  await opened.page.waitForTimeout(200);
+  // The least time a call takes, over rounds of at least 200 ms each.
+  const page = await opened.page.evaluate((name) => {
+    const draw = window[name];
+    let least = Infinity;
+    for (let round = 0; round < 5; ++round) {
+      let calls = 0;
+      const start = performance.now();
+      let now = start;
+      while (now - start < 200) {
+        for (let i = 0; i < 50; ++i) draw();
+        calls += 50;
+        now = performance.now();
+      }
+      least = Math.min(least, (now - start) / calls);
+    }
+    return least;
+  }, kDrawTrace);
+  await opened.context.close();
+  traces.push({name: setting.name, page});
+}
+
+// The native benchmark's least time of five repetitions, in ms.
+const benchPath = path.resolve(process.env.OSC_BENCH ?? 'build/bench/bench/osc_bench');
+if (fs.existsSync(benchPath)) {
+  const out = path.resolve('build/web-measure-trace/native-bench.json');
+  const run = spawnSync(benchPath, ['--benchmark_filter=^DrawTrace/', '--benchmark_repetitions=5',
+                                    `--benchmark_out=${out}`, '--benchmark_out_format=json'],
+                        {encoding: 'utf8'});
+  const results = run.status === 0 ? JSON.parse(fs.readFileSync(out, 'utf8')).benchmarks : [];
+  for (const trace of traces) {
+    const times = results.filter((b) => b.run_name === `DrawTrace/${trace.name}` &&
+                                        b.run_type === 'iteration')
+                      .map((b) => b.real_time * {ns: 1e-6, us: 1e-3, ms: 1}[b.time_unit]);
+    trace.native = times.length ? Math.min(...times) : NaN;
+  }
+}
+
 await browser.close();
 
 const withAsyncify = sizes(pagePath);
@@ -138,3 +196,8 @@ console.log(`key to frame: median ${ms(median(keyToFrame))} of ${kKeys} ` +
 console.log(`main thread busy over ${kIdleSeconds} s idle: page ${ms(pageIdle.task)} ` +
             `(script ${ms(pageIdle.script)}), blank page ${ms(blankIdle.task)} ` +
             `(script ${ms(blankIdle.script)})`);
+for (const trace of traces) {
+  const native = trace.native ?? NaN;
+  console.log(`DrawTrace/${trace.name}: page ${ms(trace.page)}, native ${ms(native)} ` +
+              `(the page takes ${(trace.page / native).toFixed(1)} times as long)`);
+}

@@ -325,3 +325,229 @@ test('from a web server the page asks for nothing but itself', async () => {
     server.close();
   }
 });
+
+// The seven key boxes of the panel, in pixels of the picture (their top-left pixel and size), and
+// the key each stands for in a key script.
+const kKeyBoxes = {
+  T: {x: 4, y: 141, width: 16, height: 21, script: 'T'},
+  F: {x: 540, y: 141, width: 16, height: 21, script: 'F'},
+  Esc: {x: 541, y: 13, width: 47, height: 21, script: '<Esc>'},
+  Up: {x: 21, y: 445, width: 31, height: 21, script: '<Up>'},
+  Down: {x: 165, y: 445, width: 31, height: 21, script: '<Down>'},
+  Left: {x: 309, y: 445, width: 31, height: 21, script: '<Left>'},
+  Right: {x: 469, y: 445, width: 31, height: 21, script: '<Right>'},
+};
+
+// Where a pixel of the picture is on the page, in CSS pixels: the centre of pixel (x, y), or
+// `dx` pixels off it.
+async function pagePoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  return {x: box.left + (x + 0.5) * box.width / 640, y: box.top + (y + 0.5) * box.height / 480};
+}
+
+async function boxCentre(page, name) {
+  const b = kKeyBoxes[name];
+  return pagePoint(page, b.x + (b.width - 1) / 2, b.y + (b.height - 1) / 2);
+}
+
+async function tapBox(page, name) {
+  const point = await boxCentre(page, name);
+  await page.touchscreen.tap(point.x, point.y);
+}
+
+const kSettings = (volts, time, frequency, amplitude) =>
+  `Sensibilidad ${volts} por división; base de tiempos ${time} por división; ` +
+  `frecuencia ${frequency}; tensión ${amplitude}`;
+
+describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
+  // A phone held upright: 360 CSS pixels wide at three device pixels each, a touch screen only.
+  test('a tap on each key box does what its key does, and the number keys type the number',
+       async () => {
+    const context = await browser.newContext({
+      viewport: {width: 360, height: 640}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+    });
+    const page = await context.newPage();
+    const seen = {requests: [], errors: []};
+    page.on('request', (request) => seen.requests.push(request.url()));
+    page.on('pageerror', (error) => seen.errors.push(String(error)));
+    page.on('console', (message) => {
+      if (message.type() === 'error') seen.errors.push(message.text());
+    });
+    await page.goto(pageUrl);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    let script = '';
+    for (const name of ['Up', 'Down', 'Left', 'Right', 'Left']) {
+      await tapBox(page, name);
+      script += kKeyBoxes[name].script;
+      await waitForPicture(page, nativeScreenshot(`tap ${name}`, script), `a tap on ${name}`);
+    }
+    assert.equal(await page.isHidden('#pad'), true);
+    // T and F ask for a number: the page's number keys appear and type it.
+    for (const [name, digits] of [['T', '1.5'], ['F', '2500']]) {
+      await tapBox(page, name);
+      script += kKeyBoxes[name].script;
+      await waitForPicture(page, nativeScreenshot(`tap ${name}`, script), `a tap on ${name}`);
+      await page.waitForSelector('#pad:not([hidden])');
+      for (const digit of digits + '9←') {
+        await page.tap(`#pad button:text-is("${digit}")`);
+      }
+      await page.tap('#pad button:text-is("Intro")');
+      script += `${digits}9<BS><Enter>`;
+      await waitForPicture(page, nativeScreenshot(`typed ${name}`, script), `${digits} typed`);
+      assert.equal(await page.isHidden('#pad'), true);
+    }
+    await tapBox(page, 'Esc');
+    script += '<Esc>';
+    await waitForPicture(page, nativeScreenshot('tap Esc', script), 'a tap on Esc', kNoticeTime);
+    await page.waitForSelector('#ended:not([hidden])');
+    // The taps and the number keys are in the session's link as the keys they typed; a fresh
+    // start is a new session, whose link is not that one.
+    await page.tap('#link');
+    const link = await page.inputValue('#link-out');
+    assert.equal(new URL(link).searchParams.get('keys'), script);
+    await page.tap('#again');
+    await waitForPicture(page, firstScreen, 'a fresh start');
+    assert.equal(await page.isHidden('#link-note'), true);
+    checkQuiet(seen);
+    await context.close();
+  });
+
+  // A finger covers more than the mouse's pointer: a little way off a box a tap still hits it,
+  // a click does not.
+  test('a tap just off a key box hits it, a click does not', async () => {
+    const context = await browser.newContext({viewport: {width: 1300, height: 1000},
+                                              hasTouch: true});
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    const b = kKeyBoxes.Left;
+    const off = await pagePoint(page, b.x + b.width + 2, b.y + 10);
+    await page.mouse.click(off.x, off.y);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(difference), '', 'a click beside the box typed a key');
+    await page.touchscreen.tap(off.x, off.y);
+    await waitForPicture(page, nativeScreenshot('tap beside', '<Left>'), 'a tap beside Left');
+    const inside = await boxCentre(page, 'Right');
+    await page.mouse.click(inside.x, inside.y);
+    await waitForPicture(page, nativeScreenshot('click', '<Left><Right>'), 'a click on Right');
+    // The keyboard still reaches the program after the clicks.
+    await page.keyboard.press('ArrowUp');
+    await waitForPicture(page, nativeScreenshot('click, key', '<Left><Right><Up>'), 'then Up');
+    await context.close();
+  });
+
+  test('the screen reader region says the settings and the number being typed', async () => {
+    const {page, context, seen} = await openPage(pageUrl);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    const words = () => page.textContent('#words');
+    assert.equal(await page.getAttribute('#words', 'aria-live'), 'polite');
+    assert.equal(await words(), kSettings('200 mV', '100 µs', '1.0 KHz', '1 Vpp'));
+    // Said, but not seen.
+    const size = await page.evaluate(() => {
+      const r = document.getElementById('words').getBoundingClientRect();
+      return r.width * r.height;
+    });
+    assert.ok(size <= 1, `the region takes ${size} square pixels`);
+    await type(page, '<Left><Up>');
+    await page.waitForFunction((text) => document.getElementById('words').textContent === text,
+                               kSettings('100 mV', '200 µs', '1.0 KHz', '1 Vpp'));
+    await type(page, 'T2');
+    assert.equal(await words(), 'Tensión: 2');
+    await type(page, '5');
+    assert.equal(await words(), 'Tensión: 25');
+    // Typed on the keyboard: the page's number keys stay away.
+    assert.equal(await page.isHidden('#pad'), true);
+    await type(page, '<Enter>F<BS>');
+    assert.equal(await words(), 'Frecuencia:');
+    await type(page, '3<Enter>');
+    assert.equal(await words(), kSettings('100 mV', '200 µs', '3 Hz', '25 Vpp'));
+    checkQuiet(seen);
+    await context.close();
+  });
+
+  test('Guardar imagen and PrintScreen download the screen as the native program sees it',
+       async () => {
+    const {page, context, seen} = await openPage(pageUrl);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    const downloaded = async (act) => {
+      const [download] = await Promise.all([page.waitForEvent('download'), act()]);
+      assert.match(download.suggestedFilename(), /^osciloscopio-\d{8}-\d{6}\.png$/);
+      return fs.readFileSync(await download.path());
+    };
+    const script = '<Left><Left>F2500<Enter><Up>';
+    await type(page, script);
+    const expected = nativeScreenshot('saved', script);
+    await waitForPicture(page, expected, script);
+    for (const [what, act] of [['Guardar imagen', () => page.click('#save')],
+                               ['PrintScreen', () => page.keyboard.press('PrintScreen')]]) {
+      const png = await downloaded(act);
+      // Both pictures decoded by the browser, the saved one where the canvas was.
+      await expect(page, expected);
+      const same = await page.evaluate(async (base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
+                                               {colorSpaceConversion: 'none',
+                                                premultiplyAlpha: 'none'});
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        canvas.getContext('2d').drawImage(bitmap, 0, 0);
+        const got = canvas.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height);
+        const want = window.oscExpected;
+        if (got.width !== want.width || got.height !== want.height) {
+          return `${got.width} x ${got.height}`;
+        }
+        for (let i = 0; i < got.data.length; ++i) {
+          if (got.data[i] !== want.data[i]) return `byte ${i} differs`;
+        }
+        return '';
+      }, png.toString('base64'));
+      assert.equal(same, '', `${what}: the saved picture`);
+    }
+    // The keyboard's focus is on the picture again.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    checkQuiet(seen);
+    await context.close();
+  });
+
+  test('Copiar enlace gives a link that replays the session to the same picture', async () => {
+    const {page, context, seen} = await openPage(pageUrl);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    // Keys of every kind: an entry with a mistake, the help's own keys, a character beyond ASCII.
+    const script = '<Left>F12ñ<BS><BS>5<Enter><F1><Right><Esc><Up>T7<lt><Enter>';
+    await type(page, script);
+    const expected = nativeScreenshot('linked', script.replace('<F1><Right><Esc>', '<F1>'));
+    await waitForPicture(page, expected, script);
+    await page.click('#link');
+    await page.waitForSelector('#link-note:not([hidden])');
+    const link = await page.inputValue('#link-out');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+    assert.equal(await page.textContent('#link-text'), 'Enlace copiado:');
+    assert.ok(link.startsWith(`${pageUrl}?keys=`), link);
+    checkQuiet(seen);
+    await context.close();
+
+    const opened = await openPage(link);
+    await waitForPicture(opened.page, expected, link);
+    checkQuiet(opened.seen);
+    await opened.context.close();
+  });
+
+  test('the help button is F1 and the full-screen button fills the screen', async () => {
+    const {page, context, seen} = await openPage(pageUrl);
+    await waitForPicture(page, firstScreen, 'the first screen');
+    await page.click('#help');
+    await page.waitForFunction(() => document.getElementById('screen').height === 400);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.keyboard.press('Escape');
+    await waitForPicture(page, firstScreen, 'the instrument after the help');
+    await page.click('#full');
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    await page.click('#full');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    checkQuiet(seen);
+    await context.close();
+  });
+});

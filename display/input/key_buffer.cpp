@@ -1,4 +1,4 @@
-#include "frontends/window/key_buffer.h"
+#include "display/input/key_buffer.h"
 
 #include <algorithm>
 #include <cassert>

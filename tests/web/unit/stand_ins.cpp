@@ -1,0 +1,21 @@
+// What the native tests' helpers take from the system and a test run under node does not have:
+// no command interpreter to start (the headless front-end's commands cannot be found, as in the
+// browser) and no PNG library (a failed comparison says so instead of writing its pictures).
+#include "display/errors.h"
+#include "system/child_process.h"
+#include "system/png_file.h"
+
+namespace display {
+
+Result<pid_t> StartShell(std::string_view, const ChildStdio&, const char* shell) {
+  return Failure{std::string(shell) + ": no hay int\u00e9rprete de \u00f3rdenes bajo node",
+                 kFileNotFound};
+}
+
+void WaitForChild(pid_t) {}
+
+Status WritePng(const std::string& path, const IndexedImage&) {
+  return Failure{path + ": no hay biblioteca PNG bajo node"};
+}
+
+}  // namespace display
