@@ -54,6 +54,9 @@ class PtyHost {
   // The pseudo-terminal, to wait on together with other input; -1 before Start.
   int fd() const { return master_; }
 
+  // The child's pid, which is also its session's and process group's; 0 before Start.
+  pid_t pid() const { return pid_; }
+
  private:
   // Reads at most `limit` bytes of the child's output, so that a child that writes without end
   // cannot hold up its owner's event loop.
