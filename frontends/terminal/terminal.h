@@ -40,7 +40,8 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers);
 // from raw mode, the help program on the terminal itself. The terminal is given back as it was on
 // every way out: the end, a fatal error, the end signals and a lost terminal (raised as
 // FrontendClosed from its waits, with exit status 128 + signal, 129 for a lost terminal), a crash
-// and a suspension (taken back and redrawn on resume).
+// and a suspension (taken back and redrawn on resume). The help program runs on the terminal
+// itself; every end that comes while it runs ends it first.
 class TerminalFrontend : public Frontend {
  public:
   TerminalFrontend() = default;
@@ -80,6 +81,8 @@ class TerminalFrontend : public Frontend {
   void Draw(const Screen& screen, std::string& out);
   // The graphics screen, fitted to the terminal, as a sixel or kitty image.
   void DrawImage(IndexedImage picture, std::string& out);
+  // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
+  void ShowMissingProgram(const Failure& failure, Screen& screen);
 
   TickClock clock_;
   std::deque<std::string> keys_;  // typed, waiting for the program
