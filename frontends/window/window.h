@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ class WindowFrontend : public Frontend {
     kProgram,  // waits in the buffer until the program reads it
     kCommand,  // the help program runs: typed on its terminal
     kEnding,   // the program has ended: any key closes the window
+    kMessage,  // a message of the window's own is shown: any key goes on
   };
 
   explicit WindowFrontend(WindowSettings settings);
@@ -67,6 +69,10 @@ class WindowFrontend : public Frontend {
   bool Show(const Screen& screen);
   // The screen as shown_ holds it, fitted into the window.
   void Draw();
+  // Whether the window is no larger than the largest display; if it is, it is made so.
+  bool WithinLargestDisplay();
+  // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
+  void ShowMissingProgram(const Failure& failure, Screen& screen);
   // The screen's pixels into the picture texture, in the palette's colours.
   void UploadPicture(const IndexedImage& image);
   // Draws the picture into `fit` in sharp blocks of a whole multiple, smoothed down to the size
@@ -80,6 +86,8 @@ class WindowFrontend : public Frontend {
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  std::uint32_t texture_format_ = 0;         // the textures' pixel format
+  std::array<std::uint32_t, 16> colours_{};  // the palette in that format
   SDL_Texture* picture_ = nullptr;  // the screen as it leaves the program, 640 x 480 or 640 x 400
   int picture_height_ = 0;
   SDL_Texture* stage_ = nullptr;  // the picture enlarged to an integer multiple, then smoothed
