@@ -285,7 +285,7 @@ std::string TooSmallPage(TerminalSize size) {
   std::vector<std::string> rows;
   Reflow("Terminal demasiado pequeño para la ayuda (mínimo " +
              std::to_string(kSmallestTerminal.columns) + " x " +
-             std::to_string(kSmallestTerminal.rows) + "): agrándelo, o Esc para salir",
+             std::to_string(kSmallestTerminal.rows) + "): agrándelo o pulse Esc",
          std::max(size.columns, 1), rows);
   std::string out = "\x1B[H\x1B[2J";
   const std::size_t shown = std::min(rows.size(), static_cast<std::size_t>(std::max(size.rows, 1)));
