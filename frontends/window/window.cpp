@@ -275,13 +275,13 @@ Status WindowFrontend::Create() {
     return Failure{std::string("no se puede abrir la ventana: ") + SDL_GetError()};
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
-  texture_format_ = TextureFormat(renderer_, window_);
-  colours_ = PalettePixels(texture_format_);
   const SDL_Rect largest = LargestDisplay();
   SDL_SetWindowMaximumSize(window_, largest.w, largest.h);
   if (renderer_ == nullptr) {
     return Failure{std::string("no se puede dibujar en la ventana: ") + SDL_GetError()};
   }
+  texture_format_ = TextureFormat(renderer_, window_);
+  colours_ = PalettePixels(texture_format_);
   SDL_StartTextInput();
   // The instrument has no use for the mouse; its motion would only wake the window up.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {

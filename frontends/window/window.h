@@ -25,13 +25,17 @@ struct IndexedImage;
 struct PictureRect;
 
 struct WindowSettings {
-  int scale = 0;  // 0: the largest integer multiple of 640 x 480 that fits the display
+  // N times 640 x 480, at most the largest that fits the display (a larger one is that, with a
+  // notice); 0: the largest that fits.
+  int scale = 0;
   bool fullscreen = false;
 };
 
 // A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard,
-// real time from the tick clock. Closing it, or an end signal, is raised as FrontendClosed from
-// its event wait (exit status 0 for the close button, 128 + the signal for a signal).
+// real time from the tick clock. Closing it, an end signal or the loss of its X server is raised
+// as FrontendClosed from its event wait (exit status 0 for the close button, 128 + the signal for
+// a signal, 1 with a message of its own for a lost server). It is never larger than the largest
+// display, so that its memory is bounded whatever size it is asked to be.
 class WindowFrontend : public Frontend {
  public:
   // Opens the window, or tells why no window can be had; it is shown with the program's first
