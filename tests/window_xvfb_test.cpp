@@ -509,6 +509,7 @@ TEST_F(WindowXvfbTest, WithoutAFrontEndOptionTheWindowOpensWhereADisplayAnswers)
   while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
   launch.display = ":" + std::to_string(unused);
   launch.environment = {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"};
+  launch.no_leak_check = true;  // the desktop's libraries' own, in a sanitizer build
   const struct {
     std::vector<std::string> argv;
     const char* message;
@@ -586,6 +587,7 @@ TEST_F(WindowXvfbTest, AScaleLargerThanTheScreenIsTheLargestThatFits) {
   launch.folder = folder_;
   launch.err = folder_ / "window.err";
   launch.quiet_leaks = true;
+  launch.no_leak_check = true;  // the standard error is compared whole
   Child window({OSC_BINARY, "--window", "--scale", "16"}, launch);
   const std::string id = FindWindow();
   ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
