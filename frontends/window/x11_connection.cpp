@@ -6,12 +6,12 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-#include <cstring>
-
 namespace display {
 namespace {
 
-volatile bool g_lost = false;
+bool g_lost = false;  // set by Xlib from within whatever call met the loss
+
+#if defined(SDL_VIDEO_DRIVER_X11)
 
 using IOErrorHandler = int (*)(Display*);
 using IOErrorExitHandler = void (*)(Display*, void*);
@@ -36,9 +36,13 @@ void* XlibFunction(const char* name) {
   return function;
 }
 
+#endif
+
 }  // namespace
 
-void WatchX11Connection(SDL_Window* window) {
+void WatchX11Connection([[maybe_unused]] SDL_Window* window) {
+  g_lost = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -50,6 +54,7 @@ void WatchX11Connection(SDL_Window* window) {
   if (set_exit == nullptr || set_handler == nullptr) return;
   set_handler(OnIOError);
   set_exit(info.info.x11.display, OnIOErrorExit, nullptr);
+#endif
 }
 
 bool X11ConnectionLost() { return g_lost; }
