@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 
 #include "display/errors.h"
 
@@ -14,7 +13,9 @@ namespace {
 volatile std::sig_atomic_t g_exit_status = 0;  // 0 while no end has come
 volatile std::sig_atomic_t g_command_runs = 0;
 volatile std::sig_atomic_t g_wake_fd = -1;
-struct sigaction g_before[std::size(kSignals)];
+// What each signal did before Catch, for those it caught, by the signal's number.
+struct sigaction g_before[NSIG];
+bool g_taken[NSIG] = {};
 bool g_caught = false;
 
 extern "C" void OnEndSignal(int signal) {
@@ -24,7 +25,19 @@ extern "C" void OnEndSignal(int signal) {
   errno = saved_errno;
 }
 
+// Calls `each` with every signal that may end the program, and whether it is one of kSignals.
+template <typename Each>
+void ForEachSignal(Each each) {
+  for (const int s : kSignals) each(s, true);
+  for (const int s : kUnusedSignals) each(s, false);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s, false);
+}
+
 }  // namespace
+
+void AddTo(sigset_t& set) {
+  ForEachSignal([&](int s, bool) { sigaddset(&set, s); });
+}
 
 void Catch(int wake_fd) {
   g_exit_status = 0;
@@ -35,17 +48,26 @@ void Catch(int wake_fd) {
   action.sa_flags = SA_RESTART;
   // One end at a time: the first noted is the one that counts.
   sigemptyset(&action.sa_mask);
-  for (const int s : kSignals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-    sigaction(kSignals[i], &action, g_caught ? nullptr : &g_before[i]);
-  }
+  AddTo(action.sa_mask);
+  ForEachSignal([&](int s, bool always) {
+    if (g_caught) {
+      if (g_taken[s]) sigaction(s, &action, nullptr);
+      return;
+    }
+    struct sigaction before {};
+    if (sigaction(s, nullptr, &before) != 0) return;
+    if (!always && before.sa_handler != SIG_DFL) return;
+    g_taken[s] = sigaction(s, &action, &g_before[s]) == 0;
+  });
   g_caught = true;
 }
 
 void Release() {
   if (!g_caught) return;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i)
-    sigaction(kSignals[i], &g_before[i], nullptr);
+  ForEachSignal([](int s, bool) {
+    if (g_taken[s]) sigaction(s, &g_before[s], nullptr);
+    g_taken[s] = false;
+  });
   g_caught = false;
   g_wake_fd = -1;
 }

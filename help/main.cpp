@@ -1,6 +1,8 @@
 // AYUDA, the help program that F1 runs: on a terminal the help pages one at a time, any key for
 // the next and Esc or Q to leave; elsewhere the whole text, at once.
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,7 +28,31 @@ constexpr std::string_view kTakeScreen = "\x1B[?1049h\x1B[?25l";
 constexpr std::string_view kGiveScreen = "\x1B[m\x1B[?25h\x1B[?1049l";
 
 termios saved_terminal;
-constexpr int kStopSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// Every signal whose default action ends the program, but for SIGKILL, which cannot be caught:
+// the terminal is given back before it takes its course.
+constexpr int kStopSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGPROF, SIGVTALRM,
+    SIGXCPU,   SIGXFSZ, SIGPOLL, SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The terminal has been resized since the pages were last fitted to it.
+volatile std::sig_atomic_t resized = 0;
+extern "C" void OnResize(int) { resized = 1; }
+
+// The terminal's size; 80 x 25 where it does not tell.
+help::TerminalSize SizeOfTerminal() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {};
+  }
+  return {size.ws_col, size.ws_row};
+}
 
 // False, with errno telling why, when the text cannot all be written.
 bool WriteAll(std::string_view text) {
@@ -53,11 +79,13 @@ extern "C" void OnStopSignal(int signal_number) {
   std::raise(signal_number);
 }
 
-// The keys typed on the terminal, one request at a time.
+// The keys typed on the terminal, one request at a time, and its resizes.
 class TerminalKeys {
  public:
   help::Request Next() {
-    if (pending_.empty() && !Fill(-1)) return help::Request::kEndOfInput;
+    if (pending_.empty()) {
+      if (!Fill(-1)) return resized ? Resized() : help::Request::kEndOfInput;
+    }
     // A lone Esc may be the first byte of a key's sequence still on its way.
     if (pending_ == "\x1B") Fill(kEscapeWaitMs);
     const std::size_t length = help::KeyLength(pending_);
@@ -67,14 +95,27 @@ class TerminalKeys {
   }
 
  private:
+  help::Request Resized() {
+    resized = 0;
+    return help::Request::kResized;
+  }
+
   // Reads what has been typed, waiting up to timeout_ms (-1: as long as it takes). False when
-  // nothing came: the time ran out, or the input ended (end of file, a hung-up terminal).
+  // nothing came: the time ran out, the terminal was resized, or the input ended (end of file, a
+  // hung-up terminal). SIGWINCH is held off but while the wait sleeps, so that a resize is never
+  // missed between a look at the flag and the wait.
   bool Fill(int timeout_ms) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
+    sigset_t waiting;
+    sigprocmask(SIG_SETMASK, nullptr, &waiting);
+    sigdelset(&waiting, SIGWINCH);
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     int ready = 0;
-    while ((ready = poll(&input, 1, timeout_ms)) < 0 && errno == EINTR) {
+    while (!resized &&
+           (ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &waiting)) < 0 &&
+           errno == EINTR) {
     }
-    if (ready <= 0) return false;
+    if (resized || ready <= 0) return false;
     char bytes[64];
     ssize_t n = 0;
     while ((n = read(STDIN_FILENO, bytes, sizeof bytes)) < 0 && errno == EINTR) {
@@ -94,13 +135,22 @@ int Page() {
   raw.c_iflag &= ~(IXON | ICRNL);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  for (int signal_number : kStopSignals) std::signal(signal_number, OnStopSignal);
+  for (int signal_number : kStopSignals) {
+    // One that the program was started with ignored stays ignored.
+    if (std::signal(signal_number, OnStopSignal) == SIG_IGN) std::signal(signal_number, SIG_IGN);
+  }
+  // A resize is taken in only while the pager waits for a key.
+  sigset_t resize;
+  sigemptyset(&resize);
+  sigaddset(&resize, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &resize, nullptr);
+  std::signal(SIGWINCH, OnResize);
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return 1;
   WriteAll(kTakeScreen);
   TerminalKeys keys;
   help::ShowPages(
       help::HelpPages(), [&keys] { return keys.Next(); },
-      [](std::string_view text) { WriteAll(text); });
+      [](std::string_view text) { WriteAll(text); }, SizeOfTerminal);
   RestoreTerminal();
   return 0;
 }

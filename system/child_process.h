@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <string>
 #include <string_view>
 
 #include "display/result.h"
@@ -26,10 +27,27 @@ struct ChildStdio {
   char* const* environment = nullptr;
 };
 
+// The folder of the running program's executable, as the system names it (/proc/self/exe);
+// empty where the system does not tell.
+std::string ProgramFolder();
+
+// The search path a child gets for PATH, from the one it would have (`path`, null when PATH is not
+// set): the program's own folder first, so that the programs installed beside it (the help
+// program) come before any other of the same name, then `path`, or the system's default path when
+// PATH is not set. A folder whose name holds a ':' cannot be in a search path and is left out.
+std::string ChildSearchPath(const char* path);
+
+// Whether the interpreter would find the program a command line names, before it is run: a
+// Failure, with a Spanish message naming the program and where it was looked for, when the line
+// is a single word that is neither one of the interpreter's own commands nor an executable file
+// in ChildSearchPath of the program's PATH. Any other command line is left to the interpreter.
+Status FindCommand(std::string_view command);
+
 // Starts `/bin/sh -c command`, or the interpreter on its own for an empty command, and gives the
-// child's pid. A failure carries the services' error number: kFileNotFound when the interpreter's
-// file is missing, kOutOfMemory when there is no memory to start it, kIllegalFunctionCall for any
-// other. `shell` names another interpreter file, for tests of these failures.
+// child's pid. The child's PATH is ChildSearchPath of the one in its environment. A failure carries
+// the services' error number: kFileNotFound when the interpreter's file is missing, kOutOfMemory
+// when there is no memory to start it, kIllegalFunctionCall for any other. `shell` names another
+// interpreter file, for tests of these failures.
 Result<pid_t> StartShell(std::string_view command, const ChildStdio& stdio,
                          const char* shell = kShell);
 
@@ -51,5 +69,10 @@ inline constexpr auto kHangUpGrace = std::chrono::milliseconds(200);
 // terminal closing would: SIGHUP and SIGCONT to each, then, after kHangUpGrace to put their
 // terminal back, SIGKILL to those still there. The child is reaped.
 void HangUp(pid_t pid);
+
+// Kills a child and what it started that still runs (SIGKILL), at once and from a signal handler:
+// only async-signal-safe calls, for a program that must end now (a crash) and should leave
+// nothing of its own behind. The child is left to be reaped.
+void KillNow(pid_t pid);
 
 }  // namespace display

@@ -51,6 +51,9 @@ class PtyHost {
   // cursor.
   void CopyTo(Screen& screen) const;
 
+  // The child's pid, which is also its session's and process group's; 0 before Start.
+  pid_t pid() const { return pid_; }
+
  private:
   // Reads at most `limit` bytes of the child's output, so that a child that writes without end
   // cannot hold up its owner's event loop.

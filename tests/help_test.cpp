@@ -1,7 +1,9 @@
 // AYUDA, the help program: its pages, its keys and the program run without a terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,19 +164,147 @@ TEST(HelpPager, ShowsPagesUntilTheReaderLeavesTheInputEndsOrThePagesRunOut) {
   }
 }
 
+// A page as the terminal shows it: its rows, escape sequences taken out.
+std::vector<std::string> ShownRows(const std::string& page) {
+  std::vector<std::string> rows(1);
+  for (std::size_t at = 0; at < page.size();) {
+    if (page[at] == '\x1B') {
+      at = page.find_first_of("ABCDHJKm", at + 2) + 1;
+    } else if (page.compare(at, 2, "\r\n") == 0) {
+      rows.emplace_back();
+      at += 2;
+    } else {
+      rows.back() += page[at++];
+    }
+  }
+  return rows;
+}
+
+int Characters(std::string_view text) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+bool IsRule(std::string_view row) { return row.starts_with("─") && row.find(' ') == row.npos; }
+
+// On any terminal at least as large as the smallest, every screen fills its rows and no row is
+// wider than the terminal; the prompt is on its last row; and read in order, the screens hold all
+// the words of the pages in their order, none lost, none cut.
+TEST(HelpPager, EveryScreenFitsTheTerminalAndTheScreensHoldTheWholeText) {
+  const auto pages = help::HelpPages();
+  std::string all;
+  for (const help::Page& page : pages) {
+    all.append(page.heading).append("\n");
+    for (std::string_view line : page.lines) all.append(line).append("\n");
+  }
+  for (const help::TerminalSize size :
+       {help::TerminalSize{80, 25}, help::TerminalSize{80, 24}, help::TerminalSize{79, 24},
+        help::TerminalSize{120, 40}, help::TerminalSize{60, 20}, help::TerminalSize{40, 10},
+        help::TerminalSize{33, 7}, help::kSmallestTerminal}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    const std::vector<help::Screenful> screens = help::Screens(pages, size);
+    ASSERT_GE(screens.size(), pages.size());
+    const int width = std::min(size.columns, help::kColumns);
+    std::string shown;
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+      SCOPED_TRACE("screen " + std::to_string(s + 1));
+      const std::vector<std::string> rows = ShownRows(help::TerminalPage(pages, s, size));
+      ASSERT_EQ(static_cast<int>(rows.size()), std::min(size.rows, help::kPageRows + 1));
+      for (const std::string& row : rows) EXPECT_LE(Characters(row), width) << row;
+      const std::string& prompt = rows.back();
+      EXPECT_EQ(Characters(prompt), width) << prompt;
+      EXPECT_TRUE(prompt.starts_with(" Página " + std::to_string(screens[s].page + 1) + " de 5") ||
+                  prompt.starts_with(" " + std::to_string(screens[s].page + 1) + "/5"))
+          << prompt;
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        if (!IsRule(rows[r])) shown.append(rows[r]).append("\n");
+      }
+    }
+    EXPECT_EQ(Collapsed(shown), Collapsed(all));
+  }
+}
+
+// At 80 x 25 and on any larger terminal the pages look as they are written: one screen each.
+TEST(HelpPager, AtEightyByTwentyFiveOrMoreEachPageIsOneScreenAsWritten) {
+  const auto pages = help::HelpPages();
+  for (const help::TerminalSize size : {help::TerminalSize{80, 25}, help::TerminalSize{200, 60}}) {
+    ASSERT_EQ(help::Screens(pages, size).size(), pages.size());
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      EXPECT_EQ(help::TerminalPage(pages, p, size), help::TerminalPage(pages, p));
+      EXPECT_EQ(help::PageRows(pages[p], size.columns).size(), 2 + pages[p].lines.size());
+    }
+  }
+}
+
+// Smaller than the smallest, the terminal shows only that it is too small, within its size.
+TEST(HelpPager, ATerminalTooSmallForAPageSaysSo) {
+  for (const help::TerminalSize size : {help::TerminalSize{31, 25}, help::TerminalSize{80, 4},
+                                        help::TerminalSize{10, 5}, help::TerminalSize{1, 1}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    EXPECT_TRUE(help::Screens(help::HelpPages(), size).empty());
+    const std::vector<std::string> rows = ShownRows(help::TooSmallPage(size));
+    EXPECT_LE(static_cast<int>(rows.size()), size.rows);
+    for (const std::string& row : rows) EXPECT_LE(Characters(row), size.columns) << row;
+    EXPECT_EQ(rows.front().rfind(std::string("Terminal").substr(0, size.columns), 0), 0u);
+  }
+  const std::vector<std::string> wide = ShownRows(help::TooSmallPage({80, 4}));
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0],
+            "Terminal demasiado pequeño para la ayuda (mínimo 32 x 5): agrándelo o pulse Esc");
+}
+
+// A resize shows the page that was shown again from its start, fitted to the new size; too small,
+// the terminal says so until it is large enough again.
+TEST(HelpPager, AResizeShowsThePageAgainAtTheNewSize) {
+  const auto pages = help::HelpPages();
+  const std::vector<help::TerminalSize> sizes = {{80, 25}, {40, 12}, {10, 5}, {80, 25}};
+  const std::vector<Request> requests = {Request::kNext, Request::kResized, Request::kResized,
+                                         Request::kNext, Request::kResized, Request::kLeave};
+  std::size_t size = 0, read = 0;
+  std::vector<std::string> written;
+  const std::size_t shown = help::ShowPages(
+      pages,
+      [&] {
+        const Request request = requests[read++];
+        if (request == Request::kResized) ++size;
+        return request;
+      },
+      [&](std::string_view text) { written.emplace_back(text); }, [&] { return sizes[size]; });
+  const std::vector<help::Screenful> narrow = help::Screens(pages, sizes[1]);
+  std::size_t page_2 = 0;
+  while (narrow[page_2].page != 1) ++page_2;
+  const std::vector<std::string> expected = {
+      help::TerminalPage(pages, 0),
+      help::TerminalPage(pages, 1),
+      help::TerminalPage(pages, page_2, sizes[1]),
+      help::TooSmallPage(sizes[2]),
+      help::TooSmallPage(sizes[2]),  // a key changes nothing while it is too small
+      help::TerminalPage(pages, 1),
+  };
+  EXPECT_EQ(shown, expected.size());
+  EXPECT_EQ(written, expected);
+}
+
 using testing_support::Finished;
 
 // Runs AYUDA with its input from /dev/null and its output into files, killed if it has not ended
 // after a few seconds.
-Finished RunHelp(std::vector<std::string> args) {
+Finished Run(const std::string& program, std::vector<std::string> args) {
   Finished run = testing_support::RunProgramFile(
-      OSC_HELP_BINARY, std::move(args),
+      program, std::move(args),
       testing::TempDir() + "help_test_" +
           testing::UnitTest::GetInstance()->current_test_info()->name(),
       10);
   EXPECT_TRUE(run.started);
-  if (run.timed_out) ADD_FAILURE() << "AYUDA did not end";
+  if (run.timed_out) ADD_FAILURE() << program << " did not end";
   return run;
+}
+
+Finished RunHelp(std::vector<std::string> args) { return Run(OSC_HELP_BINARY, std::move(args)); }
+
+// The simulator run through env(1), with the environment its arguments give.
+Finished RunThroughEnv(std::vector<std::string> args) {
+  return Run("/usr/bin/env", std::move(args));
 }
 
 TEST(HelpProgram, WithoutATerminalItWritesTheWholeTextAndEndsAtOnce) {
@@ -196,6 +326,39 @@ TEST(HelpProgram, HeadlessItWritesItsTextToStandardErrorAndEndsAtOnce) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(err, help::PlainText(help::HelpPages()));
+}
+
+// F1 headless finds the help program beside the simulator with no environment at all, or with
+// only the system's folders in PATH.
+TEST(HelpProgram, HeadlessF1FindsTheHelpBesideTheProgramOnABareSystem) {
+  for (const std::vector<std::string>& environment :
+       {std::vector<std::string>{"-i"}, std::vector<std::string>{"-i", "PATH=/usr/bin:/bin"}}) {
+    SCOPED_TRACE(environment.size());
+    std::vector<std::string> args = environment;
+    args.insert(args.end(), {OSC_BINARY, "--headless", "--keys", "<F1>"});
+    const Finished run = RunThroughEnv(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, help::PlainText(help::HelpPages()));
+  }
+}
+
+// No help program anywhere: headless, the standard error says so in Spanish, where the help's text
+// would have gone, and the session goes on.
+TEST(HelpProgram, HeadlessAMissingHelpIsToldOnTheStandardError) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / ("missing_help_" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(OSC_BINARY, folder / "osciloscopio");
+  const Finished run =
+      RunThroughEnv({"-i", "PATH=/usr/bin:/bin", (folder / "osciloscopio").string(), "--headless",
+                     "--keys", "<F1><Right>"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "osciloscopio: no se encuentra el programa AYUDA ni en la carpeta del "
+            "simulador (" +
+                folder.string() + ") ni en PATH\n");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(HelpProgram, AnArgumentIsAUsageError) {

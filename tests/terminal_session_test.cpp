@@ -12,14 +12,24 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
+#include "help/help_pages.h"
+#include "help/pager.h"
 #include "tests/support/testing.h"
 
 extern char** environ;
+
+namespace help {
+void PrintTo(const TerminalSize& size, std::ostream* out) {
+  *out << size.columns << " x " << size.rows;
+}
+}  // namespace help
 
 namespace {
 
@@ -51,9 +61,15 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
   return true;
 }
 
+// The help program of the sessions: it notes its pid and the terminal's settings while it runs
+// and waits for a line.
+constexpr char kStandInHelp[] =
+    "#!/bin/sh\necho $$ > help.pid\nstty -a > during.txt\necho 'ayuda: pulse Enter'\nread line\n";
+
 // A tmux server of the test's own, with one pane of 120 x 40 cells that runs the program through
 // a script: the terminal's settings before, the program (its pid written down first), its exit
-// status, the settings after; then the pane waits to be read.
+// status, the settings after; then the pane waits to be read. The program is a copy in the test's
+// folder, with the help program beside it, as they are installed.
 class TerminalSession : public testing::Test {
  protected:
   void SetUp() override {
@@ -62,20 +78,18 @@ class TerminalSession : public testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern + "/";
     std::ofstream(dir_ + "tmux.conf") << "set -g status off\n";
-    // The help program: it notes its pid and the terminal's settings while it runs and waits for
-    // a line.
     ASSERT_EQ(mkdir((dir_ + "bin").c_str(), 0755), 0);
-    std::ofstream(dir_ + "bin/AYUDA")
-        << "#!/bin/sh\necho $$ > help.pid\nstty -a > during.txt\necho 'ayuda: pulse Enter'\n"
-           "read line\n";
-    ASSERT_EQ(chmod((dir_ + "bin/AYUDA").c_str(), 0755), 0);
+    std::filesystem::copy_file(OSC_BINARY, dir_ + "bin/osciloscopio");
+    if (help_ == Help::kReal) std::filesystem::copy_file(OSC_HELP_BINARY, dir_ + "bin/AYUDA");
+    if (help_ == Help::kStandIn) WriteHelp(kStandInHelp);
     std::ofstream(dir_ + "run.sh")
         << "cd " << Quoted(dir_) << "\n"
-        << "PATH=" << Quoted(dir_ + "bin") << ":$PATH\n"
-        << "trap : INT\n"  // Ctrl+C is for the program, not for the script
+        << "PATH=" << (path_.empty() ? Quoted(dir_ + "bin") + ":$PATH" : path_) << "\n"
+        << "trap : INT\n"   // Ctrl+C is for the program, not for the script
+        << "ulimit -c 0\n"  // a crash leaves no core file
         << "stty -a > before.txt\n"
-        << "sh -c 'echo $$ > pid.txt; exec env COLORTERM=truecolor \"$0\" --terminal' "
-        << Quoted(OSC_BINARY)
+        << "sh -c 'echo $$ > pid.txt; exec " << launch_ << " \"$0\" --terminal' "
+        << Quoted(dir_ + "bin/osciloscopio")
         << "\n"
         // The settings after are written down before the status that says they are there.
         << "status=$?\n"
@@ -138,6 +152,47 @@ class TerminalSession : public testing::Test {
                    std::chrono::seconds(10));
   }
 
+  // The help program in the program's folder, in place of the one there.
+  void WriteHelp(const std::string& script) {
+    const std::string file = dir_ + "bin/AYUDA";
+    std::ofstream(file + ".new") << script;
+    ASSERT_EQ(chmod((file + ".new").c_str(), 0755), 0);
+    ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+  }
+
+  void Signal(int number) {
+    std::string pid = ReadFile(dir_ + "pid.txt");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    Output("kill -" + std::to_string(number) + " " + pid);
+  }
+
+  // What still runs in the pane's session besides the pane's own process, which waits once the
+  // program has ended: what the program or its help left behind. A corpse waiting for init to
+  // reap it counts as gone.
+  std::string Leftovers() {
+    std::string pane = Tmux("display -p -t main '#{pane_pid}'");
+    pane = pane.substr(0, pane.find('\n'));
+    std::string left;
+    std::istringstream processes(Output("ps -o pid=,stat=,args= -s " + pane));
+    for (std::string line; std::getline(processes, line);) {
+      std::istringstream fields(line);
+      std::string pid, stat;
+      fields >> pid >> stat;
+      if (pid != pane && !stat.starts_with("Z")) left += line + "\n";
+    }
+    return left;
+  }
+
+  // Nothing is left running within a few seconds.
+  void ExpectNoLeftovers() {
+    EXPECT_TRUE(WaitFor([&] { return Leftovers().empty(); }, std::chrono::seconds(5)))
+        << Leftovers();
+  }
+
+  enum class Help { kStandIn, kReal, kNone };
+  Help help_ = Help::kStandIn;  // the help program beside the program
+  std::string path_;            // PATH for the program; empty: its folder, then the test's own
+  std::string launch_ = "env COLORTERM=truecolor";  // what starts the program
   std::string dir_;
   bool started_ = false;
 };
@@ -228,25 +283,205 @@ bool ProcessEnded(const std::string& pid) {
          (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
 }
 
-// SIGTERM and SIGHUP while the help program has the terminal end the program at once: the help
-// is hung up on and gone, and the terminal is as the user had it.
+// A signal by its name and number, and the exit status the program is to end with.
+struct SignalCase {
+  const char* name;
+  int number;
+};
+
+std::string PrintSignal(const testing::TestParamInfo<SignalCase>& info) { return info.param.name; }
+void PrintTo(const SignalCase& signal, std::ostream* out) { *out << "SIG" << signal.name; }
+
+// The signals whose default is to end the process and which the program does not use: each ends it
+// as SIGTERM does, the terminal given back, with the status the signal's default would have given.
+const SignalCase kUnusedSignals[] = {
+    {"USR1", SIGUSR1},   {"USR2", SIGUSR2}, {"ALRM", SIGALRM},     {"VTALRM", SIGVTALRM},
+    {"PROF", SIGPROF},   {"PIPE", SIGPIPE}, {"XCPU", SIGXCPU},     {"XFSZ", SIGXFSZ},
+    {"POLL", SIGPOLL},   {"PWR", SIGPWR},   {"STKFLT", SIGSTKFLT}, {"RTMIN", SIGRTMIN},
+    {"RTMAX", SIGRTMAX},
+};
+
+class UnusedSignal : public TerminalSession, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(UnusedSignal, GivesTheTerminalBackWith128PlusTheSignal) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Signal(GetParam().number);
+  ExpectEnd(std::to_string(128 + GetParam().number) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, UnusedSignal, testing::ValuesIn(kUnusedSignals),
+                         PrintSignal);
+
+// A crash gives the terminal back and then takes its course: the process ends by the signal,
+// which the shell reports as 128 + its number.
+const SignalCase kCrashSignals[] = {
+    {"SEGV", SIGSEGV}, {"BUS", SIGBUS}, {"ABRT", SIGABRT}, {"TRAP", SIGTRAP}, {"SYS", SIGSYS},
+};
+
+class CrashSignal : public TerminalSession, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(CrashSignal, GivesTheTerminalBackAndEndsByTheSignal) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Signal(GetParam().number);
+  ExpectEnd(std::to_string(128 + GetParam().number) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, CrashSignal, testing::ValuesIn(kCrashSignals),
+                         PrintSignal);
+
+// Every end while the help program has the terminal ends the help first: nothing of it is left
+// running, and the terminal is as the user had it. The end signals hang up on it, a crash kills
+// it.
+const SignalCase kEndsDuringTheHelp[] = {
+    {"TERM", SIGTERM}, {"HUP", SIGHUP}, {"USR1", SIGUSR1}, {"ALRM", SIGALRM}, {"SEGV", SIGSEGV},
+};
+
 class EndSignalDuringTheHelp : public TerminalSession,
-                               public testing::WithParamInterface<const char*> {};
+                               public testing::WithParamInterface<SignalCase> {};
 
 TEST_P(EndSignalDuringTheHelp, HangsUpOnTheHelpAndGivesTheTerminalBack) {
-  const std::string name = GetParam();
   ASSERT_TRUE(PictureComesUp()) << Pane();
   ASSERT_TRUE(HelpComesUp()) << PaneText();
   std::string help = ReadFile(dir_ + "help.pid");
   while (!help.empty() && help.back() == '\n') help.pop_back();
   ASSERT_FALSE(help.empty());
-  Signal(name);
-  ExpectEnd(std::to_string(128 + (name == "TERM" ? SIGTERM : SIGHUP)) + "\n");
+  Signal(GetParam().number);
+  ExpectEnd(std::to_string(128 + GetParam().number) + "\n");
   EXPECT_TRUE(WaitFor([&] { return ProcessEnded(help); }, std::chrono::seconds(5)))
       << "the help program " << help << " still runs";
+  ExpectNoLeftovers();
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalSession, EndSignalDuringTheHelp, testing::Values("TERM", "HUP"));
+INSTANTIATE_TEST_SUITE_P(TerminalSession, EndSignalDuringTheHelp,
+                         testing::ValuesIn(kEndsDuringTheHelp), PrintSignal);
+
+// The same with the real help program, which pages on the alternate screen in raw mode.
+class EndSignalDuringTheRealHelp : public EndSignalDuringTheHelp {
+ protected:
+  EndSignalDuringTheRealHelp() { help_ = Help::kReal; }
+};
+
+TEST_P(EndSignalDuringTheRealHelp, EndsTheHelpAndGivesTheTerminalBack) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Type("F1");
+  ASSERT_TRUE(
+      WaitFor([&] { return PaneText().find("Ayuda del osciloscopio") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << PaneText();
+  EXPECT_NE(Leftovers().find("AYUDA"), std::string::npos) << Leftovers();
+  Signal(GetParam().number);
+  ExpectEnd(std::to_string(128 + GetParam().number) + "\n");
+  ExpectNoLeftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, EndSignalDuringTheRealHelp,
+                         testing::ValuesIn(kEndsDuringTheHelp), PrintSignal);
+
+// A help program that will not be hung up on, and has taken the alternate screen, hidden the
+// cursor and changed the terminal's settings: it is killed after its grace, and the program puts
+// the terminal back as the user had it.
+TEST_F(TerminalSession, AHelpThatIgnoresTheHangUpIsKilledAndTheTerminalComesBack) {
+  WriteHelp(
+      "#!/bin/sh\ntrap '' HUP\necho $$ > help.pid\nprintf '\\033[?1049h\\033[?25l'\n"
+      "stty -echo -icanon\necho 'ayuda: pulse Enter'\nread line\n");
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(HelpComesUp()) << PaneText();
+  EXPECT_EQ(PaneFlags(), "1 0\n");
+  Signal("TERM");
+  ExpectEnd("143\n");
+  ExpectNoLeftovers();
+}
+
+// F1 finds the help program installed beside the program before any other, with the search path
+// of a bare system or no environment at all.
+struct Surroundings {
+  const char* name;
+  const char* path;    // PATH for the program
+  const char* launch;  // what starts it
+  const char* search;  // where the program's message says the help was looked for but there
+};
+
+const Surroundings kBareSystems[] = {
+    {"SystemPath", "/usr/bin:/bin", "env COLORTERM=truecolor", "PATH"},
+    {"EmptyEnvironment", "/usr/bin:/bin", "env -i TERM=\"$TERM\" COLORTERM=truecolor",
+     "la ruta del sistema (/bin:/usr/bin)"},
+};
+
+std::string PrintSurroundings(const testing::TestParamInfo<Surroundings>& info) {
+  return info.param.name;
+}
+void PrintTo(const Surroundings& surroundings, std::ostream* out) { *out << surroundings.name; }
+
+class OnABareSystem : public TerminalSession, public testing::WithParamInterface<Surroundings> {
+ protected:
+  explicit OnABareSystem(Help help = Help::kReal) {
+    help_ = help;
+    path_ = GetParam().path;
+    launch_ = GetParam().launch;
+  }
+};
+
+class HelpBesideTheProgram : public OnABareSystem {};
+
+TEST_P(HelpBesideTheProgram, IsTheOneF1Runs) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Type("F1");
+  EXPECT_TRUE(
+      WaitFor([&] { return PaneText().find("Ayuda del osciloscopio") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << PaneText();
+  Type("Escape");
+  EXPECT_TRUE(
+      WaitFor([&] { return PaneFlags() == "1 0\n" && PictureShown(); }, std::chrono::seconds(10)));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, HelpBesideTheProgram, testing::ValuesIn(kBareSystems),
+                         PrintSurroundings);
+
+// No help program anywhere: the program says so on its own screen, in Spanish, until a key is
+// pressed, and then draws the instrument again.
+class NoHelpProgram : public OnABareSystem {
+ protected:
+  NoHelpProgram() : OnABareSystem(Help::kNone) {}
+};
+
+TEST_P(NoHelpProgram, IsToldOnTheScreenUntilAKey) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  Type("F1");
+  // The message as one text, however it is broken into rows.
+  const auto message = [&] {
+    std::string text;
+    for (const char c : PaneText()) {
+      if (c != '\n')
+        text += c;
+      else if (!text.empty() && text.back() != ' ')
+        text += ' ';
+    }
+    return text;
+  };
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return message().find("No se encuentra el programa AYUDA ni en la carpeta del simulador (" +
+                              dir_ + "bin) ni en " + GetParam().search +
+                              ". Pulse una tecla para volver al osciloscopio.") !=
+               std::string::npos;
+      },
+      std::chrono::seconds(10)))
+      << PaneText();
+  EXPECT_EQ(PaneText().find("not found"), std::string::npos) << PaneText();
+  EXPECT_EQ(PaneFlags(), "1 0\n");
+  Type("Enter");
+  EXPECT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(10))) << PaneText();
+  // The key that ended the message was not the program's: it still runs, as it was.
+  EXPECT_TRUE(ReadFile(dir_ + "status.txt").empty());
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, NoHelpProgram, testing::ValuesIn(kBareSystems),
+                         PrintSurroundings);
 
 // Ctrl+C and Ctrl+\ belong to the help program while it runs: sent to the program, they end
 // nothing, and the program goes on once the help is left.
@@ -278,6 +513,152 @@ TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
   EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
   Signal("TERM");
   ExpectEnd("143\n");
+}
+
+// The help program on a terminal of its own, of a given size: a tmux pane that runs it and then
+// waits, with the terminal's settings before and after it and its exit status.
+class HelpOnTheTerminal : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = testing::TempDir() + "help_terminal_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    std::ofstream(dir_ + "tmux.conf") << "set -g status off\n";
+    std::ofstream(dir_ + "run.sh") << "cd " << Quoted(dir_) << "\n"
+                                   << "stty -a > before.txt\n"
+                                   << Quoted(OSC_HELP_BINARY) << "\n"
+                                   << "status=$?\n"
+                                   << "stty -a > after.txt\n"
+                                   << "echo $status > status.new && mv status.new status.txt\n"
+                                   << "exec sleep 600\n";
+  }
+
+  void Start(help::TerminalSize size) {
+    Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -s main -x " +
+         std::to_string(size.columns) + " -y " + std::to_string(size.rows) + " 'sh " + dir_ +
+         "run.sh'");
+    started_ = true;
+  }
+
+  void TearDown() override {
+    if (started_) Tmux("kill-server");
+  }
+
+  std::string Tmux(const std::string& arguments) {
+    return Output("timeout 20 tmux -u -S " + Quoted(dir_ + "tmux.socket") + " " + arguments +
+                  " 2>&1");
+  }
+
+  std::string PaneText() { return Tmux("capture-pane -p -t main"); }
+
+  // What a screen of the help looks like on a terminal of this size: its rows as text, trailing
+  // blanks dropped.
+  static std::string Expected(const std::string& page, help::TerminalSize size) {
+    std::string text;
+    for (std::size_t at = 0; at < page.size();) {
+      if (page[at] == '\x1B') {
+        at = page.find_first_of("ABCDEFGHJKmlh", at + 2) + 1;
+      } else if (page.compare(at, 2, "\r\n") == 0) {
+        text += '\n';
+        at += 2;
+      } else {
+        text += page[at++];
+      }
+    }
+    std::string rows;
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      rows += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    for (; count < size.rows; ++count) rows += "\n";
+    return rows;
+  }
+
+  // The pane shows `expected` (as tmux trims it).
+  bool Shows(const std::string& expected) {
+    return WaitFor([&] { return Trimmed(PaneText()) == Trimmed(expected); },
+                   std::chrono::seconds(10));
+  }
+
+  static std::string Trimmed(std::string text) {
+    std::string out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      out += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  // Esc leaves the help with status 0 and the terminal as it was.
+  void ExpectLeftWithEsc() {
+    Tmux("send-keys -t main Escape");
+    ASSERT_TRUE(
+        WaitFor([&] { return !ReadFile(dir_ + "status.txt").empty(); }, std::chrono::seconds(10)))
+        << PaneText();
+    EXPECT_EQ(ReadFile(dir_ + "status.txt"), "0\n");
+    EXPECT_EQ(ReadFile(dir_ + "after.txt"), ReadFile(dir_ + "before.txt"));
+    EXPECT_EQ(Tmux("display -p -t main '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+  }
+
+  std::string dir_;
+  bool started_ = false;
+};
+
+// Each page fits the terminal: the heading on the first row, no row wrapped by the terminal, the
+// prompt on the last; a terminal too small for a page says so.
+class HelpOnATerminalOfSize : public HelpOnTheTerminal,
+                              public testing::WithParamInterface<help::TerminalSize> {};
+
+TEST_P(HelpOnATerminalOfSize, EveryScreenFitsItsRowsAndColumns) {
+  const help::TerminalSize size = GetParam();
+  Start(size);
+  const auto pages = help::HelpPages();
+  const std::size_t screens = help::Screens(pages, size).size();
+  if (screens == 0) {
+    ASSERT_TRUE(Shows(Expected(help::TooSmallPage(size), size))) << PaneText();
+    EXPECT_EQ(PaneText().rfind("Terminal\n", 0), 0u) << PaneText();
+  }
+  for (std::size_t screen = 0; screen < screens; ++screen) {
+    SCOPED_TRACE("screen " + std::to_string(screen + 1));
+    ASSERT_TRUE(Shows(Expected(help::TerminalPage(pages, screen, size), size))) << PaneText();
+    // Nothing the terminal had to wrap: joined, the rows are as many.
+    EXPECT_EQ(Trimmed(Tmux("capture-pane -p -J -t main")), Trimmed(PaneText()));
+    if (screen + 1 < screens) Tmux("send-keys -t main Space");
+  }
+  ExpectLeftWithEsc();
+}
+
+std::string PrintSize(const testing::TestParamInfo<help::TerminalSize>& info) {
+  return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(HelpOnTheTerminal, HelpOnATerminalOfSize,
+                         testing::Values(help::TerminalSize{80, 24}, help::TerminalSize{79, 24},
+                                         help::TerminalSize{80, 25}, help::TerminalSize{10, 5}),
+                         PrintSize);
+
+// A resized terminal is filled anew at its new size, from the start of the page shown.
+TEST_F(HelpOnTheTerminal, FollowsAResize) {
+  const auto pages = help::HelpPages();
+  Start({80, 25});
+  ASSERT_TRUE(Shows(Expected(help::TerminalPage(pages, 0), {80, 25}))) << PaneText();
+  Tmux("send-keys -t main Space");  // page 2
+  ASSERT_TRUE(Shows(Expected(help::TerminalPage(pages, 1), {80, 25}))) << PaneText();
+  const help::TerminalSize narrow{50, 14};
+  Tmux("resize-window -t main -x 50 -y 14");
+  const std::vector<help::Screenful> screens = help::Screens(pages, narrow);
+  std::size_t first_of_page_2 = 0;
+  while (screens[first_of_page_2].page != 1) ++first_of_page_2;
+  EXPECT_TRUE(Shows(Expected(help::TerminalPage(pages, first_of_page_2, narrow), narrow)))
+      << PaneText();
+  Tmux("resize-window -t main -x 10 -y 5");
+  EXPECT_TRUE(Shows(Expected(help::TooSmallPage({10, 5}), {10, 5}))) << PaneText();
+  Tmux("resize-window -t main -x 80 -y 25");
+  EXPECT_TRUE(Shows(Expected(help::TerminalPage(pages, 1), {80, 25}))) << PaneText();
+  ExpectLeftWithEsc();
 }
 
 // Without a terminal (standard input and output are not one here) neither --terminal nor the

@@ -1,6 +1,7 @@
 // The window front-end under SDL's dummy video driver: keys in and out of its buffer, the help
 // program, the end, the close button, signals and PrintScreen, driven with synthetic events.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -193,11 +194,26 @@ TEST_F(WindowFrontendTest, TheHelpRunsOnTheWindowsTextScreenAndTheWindowsKeysAre
   EXPECT_EQ(window->ReadKey(screen_), "y");
 }
 
-TEST_F(WindowFrontendTest, AMissingHelpProgramLeavesTheShellsComplaintOnTheTextScreen) {
+// A help program that is not there is told of on the text screen, in Spanish, until a key is
+// pressed; that key is not the program's, and those typed before it are.
+TEST_F(WindowFrontendTest, AMissingHelpProgramIsToldOnTheTextScreenUntilAKey) {
   auto window = Open();
   ASSERT_NE(window, nullptr);
+  PushText("a");
+  PushText("b");
+  EXPECT_EQ(window->ReadKey(screen_), "a");  // "b" waits in the buffer
+  PushPress(SDL_SCANCODE_SPACE);
   EXPECT_EQ(window->RunCommand("orden_que_no_existe_7311", screen_), 0);
   EXPECT_NE(Row(screen_, 1).find("orden_que_no_existe_7311"), std::string::npos) << Row(screen_, 1);
+  EXPECT_EQ(Row(screen_, 1).rfind("No se encuentra el programa orden_que_no_existe_7311 ni en ", 0),
+            0u)
+      << Row(screen_, 1);
+  std::string screen;
+  for (int row = 1; row <= display::TextScreen::kRows; ++row) screen += Row(screen_, row) + "\n";
+  EXPECT_NE(screen.find("Pulse una tecla para volver al osciloscopio."), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("not found"), std::string::npos) << screen;
+  EXPECT_EQ(ReadAll(*window, screen_), "b");
 }
 
 TEST_F(WindowFrontendTest, CloseButtonEndsAtOnceWithStatusZero) {
@@ -216,6 +232,33 @@ TEST_F(WindowFrontendTest, SignalsEndWith128PlusTheSignal) {
     EXPECT_EQ(ClosedStatus([&] { window->WaitForTick(window->Ticks() + 100, screen_); }),
               128 + signal);
   }
+}
+
+// The other signals whose default would end the process end the window the same way; one that
+// the program was started with ignored, or handled, stays so.
+TEST_F(WindowFrontendTest, EverySignalWhoseDefaultEndsTheProcessEndsWith128PlusTheSignal) {
+  for (int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                     SIGPOLL, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(signal);
+    auto window = Open();
+    ASSERT_NE(window, nullptr);
+    std::raise(signal);
+    EXPECT_EQ(ClosedStatus([&] { window->WaitForTick(window->Ticks() + 100, screen_); }),
+              128 + signal);
+  }
+  static volatile std::sig_atomic_t handled = 0;
+  std::signal(SIGUSR1, SIG_IGN);
+  std::signal(SIGUSR2, [](int) { handled = 1; });
+  {
+    auto window = Open();
+    ASSERT_NE(window, nullptr);
+    std::raise(SIGUSR1);
+    std::raise(SIGUSR2);
+    EXPECT_EQ(ClosedStatus([&] { window->WaitForTick(window->Ticks() + 2, screen_); }), -1);
+  }
+  EXPECT_EQ(handled, 1);
+  std::signal(SIGUSR1, SIG_DFL);
+  std::signal(SIGUSR2, SIG_DFL);
 }
 
 // True once the process is gone or no more than a corpse waiting to be reaped.
@@ -248,6 +291,72 @@ TEST_F(WindowFrontendTest, ClosingWhileTheHelpRunsLeavesNoChild) {
   std::ifstream pid_file(folder_ / "child.pid");
   pid_t pid = 0;
   ASSERT_TRUE(pid_file >> pid);
+  bool ended = false;
+  for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended) << "process " << pid << " still runs";
+}
+
+// Every end while the help runs ends the help and what it started: a signal, and a crash.
+TEST_F(WindowFrontendTest, ASignalWhileTheHelpRunsLeavesNoChild) {
+  for (int signal : {SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(signal);
+    fs::remove(folder_ / "child.pid");
+    auto window = Open();
+    ASSERT_NE(window, nullptr);
+    std::thread signaller([this, signal] {
+      const fs::path pid_file = folder_ / "child.pid";
+      for (int i = 0; i < 500 && !fs::exists(pid_file); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      kill(getpid(), signal);
+    });
+    const int status = ClosedStatus([&] {
+      window->RunCommand(
+          "trap '' HUP; sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; wait",
+          screen_);
+    });
+    signaller.join();
+    EXPECT_EQ(status, 128 + signal);
+    std::ifstream pid_file(folder_ / "child.pid");
+    pid_t pid = 0;
+    ASSERT_TRUE(pid_file >> pid);
+    bool ended = false;
+    for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "process " << pid << " still runs";
+  }
+}
+
+TEST_F(WindowFrontendTest, ACrashWhileTheHelpRunsKillsIt) {
+  // Forked where it stands, so that the help writes into this test's folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const fs::path pid_file = folder_ / "child.pid";
+  // SIGTRAP: a crash that a sanitizer leaves to its default, as the others are without one.
+  EXPECT_EXIT(
+      {
+        // The help inherits none of the test's descriptors, so that the test's wait for this
+        // process ends with it rather than with the last of what it started.
+        for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+        auto window = Open();
+        std::thread crasher([&] {
+          for (int i = 0; i < 500 && !fs::exists(pid_file); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          kill(getpid(), SIGTRAP);
+        });
+        window->RunCommand(
+            "trap '' HUP; sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; "
+            "wait",
+            screen_);
+        crasher.join();
+      },
+      testing::KilledBySignal(SIGTRAP), "");
+  std::ifstream pids(pid_file);
+  pid_t pid = 0;
+  ASSERT_TRUE(pids >> pid);
   bool ended = false;
   for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

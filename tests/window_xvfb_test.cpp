@@ -57,6 +57,8 @@ class Child {
     fs::path err;
     int keep_fd = -1;  // a descriptor the child keeps (Xvfb's -displayfd)
     bool quiet_leaks = false;
+    bool no_leak_check = false;  // for a child that ends without giving back what it holds
+    std::vector<std::string> environment;  // NAME=VALUE set, NAME taken away
   };
 
   Child(const std::vector<std::string>& argv, const Launch& launch) {
@@ -76,6 +78,21 @@ class Child {
       const std::string value =
           (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") + "exitcode=0";
       setenv("LSAN_OPTIONS", value.c_str(), 1);
+    }
+    if (launch.no_leak_check) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string value =
+          (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
+          "detect_leaks=0";
+      setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+    for (const std::string& variable : launch.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
     const int null = open("/dev/null", O_RDWR);
@@ -208,6 +225,11 @@ class WindowXvfbTest : public ::testing::Test {
     folder_ = fs::path(::testing::TempDir()) / ("window_xvfb_" + std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "fb");
+    StartServer();
+  }
+
+  // A display server of the test's own, its screen 1024 x 768.
+  void StartServer() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     Child::Launch launch;
@@ -238,6 +260,17 @@ class WindowXvfbTest : public ::testing::Test {
   Result Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), xdotool_program_->string());
     return RunToEnd(args, folder_, display_);
+  }
+
+  // The size of a window, as the server has it.
+  std::pair<int, int> WindowSize(const std::string& id) {
+    int width = -1, height = -1;
+    std::istringstream geometry(Xdotool({"getwindowgeometry", "--shell", id}).out);
+    for (std::string line; std::getline(geometry, line);) {
+      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+    }
+    return {width, height};
   }
 
   // The headless run of a script: its screen as a picture and its standard output.
@@ -505,6 +538,182 @@ TEST_F(WindowXvfbTest, WithoutAFrontEndOptionTheWindowOpensWhereADisplayAnswers)
     EXPECT_NE(ReadFile(launch.err).find("osciloscopio: no "), std::string::npos)
         << ReadFile(launch.err);
   }
+
+  // A display named where no server answers, and none of the desktop's runtime folder: the
+  // program's own line alone, none of the display libraries' complaints before it.
+  int unused = 4711;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+  launch.display = ":" + std::to_string(unused);
+  launch.environment = {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"};
+  launch.no_leak_check = true;  // the desktop's libraries' own, in a sanitizer build
+  const struct {
+    std::vector<std::string> argv;
+    const char* message;
+  } unanswered[] = {
+      {{OSC_BINARY}, "osciloscopio: no hay pantalla ni terminal: use --headless\n"},
+      {{OSC_BINARY, "--window"},
+       "osciloscopio: no hay pantalla disponible para la ventana: use --headless\n"},
+  };
+  for (const auto& c : unanswered) {
+    Child child(c.argv, launch);
+    EXPECT_EQ(child.Wait(10s), 1) << c.argv.size();
+    EXPECT_EQ(ReadFile(launch.err), c.message);
+  }
+}
+
+// A process's memory as the system counts it: resident now and at its highest, in kB.
+struct Memory {
+  long resident_kb = -1;
+  long peak_kb = -1;
+};
+
+Memory MemoryOf(pid_t pid) {
+  Memory memory;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) memory.resident_kb = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) memory.peak_kb = std::stol(line.substr(6));
+  }
+  return memory;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A window made as large as X allows goes back to the size of the screen, and its memory stays
+// within a bound whatever size it is asked to be.
+TEST_F(WindowXvfbTest, AWindowResizedToTheLargestSizeXAllowsKeepsItsMemoryBounded) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's own memory would be counted";
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "window.err";
+  Child window({OSC_BINARY, "--window"}, launch);
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  const Memory opened = MemoryOf(window.pid());
+  ASSERT_EQ(Xdotool({"windowsize", id, "32767", "32767"}).status, 0);
+  std::pair<int, int> size;
+  for (const auto deadline = Clock::now() + 10s; Clock::now() < deadline;
+       std::this_thread::sleep_for(50ms)) {
+    size = WindowSize(id);
+    if (size.first > 0 && size.first <= 1024 && size.second <= 768) break;
+  }
+  EXPECT_TRUE(size.first > 0 && size.first <= 1024 && size.second <= 768)
+      << size.first << " x " << size.second;
+  std::this_thread::sleep_for(500ms);  // drawn at that size
+  const Memory resized = MemoryOf(window.pid());
+  RecordProperty("opened_rss_kb", std::to_string(opened.resident_kb));
+  RecordProperty("resized_peak_kb", std::to_string(resized.peak_kb));
+  EXPECT_GT(resized.peak_kb, 0);
+  EXPECT_LT(resized.peak_kb, 64 * 1024) << "kB at most, after the resize";
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+}
+
+// --scale larger than the screen opens the largest window that fits, and says so.
+TEST_F(WindowXvfbTest, AScaleLargerThanTheScreenIsTheLargestThatFits) {
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "window.err";
+  launch.quiet_leaks = true;
+  launch.no_leak_check = true;  // the standard error is compared whole
+  Child window({OSC_BINARY, "--window", "--scale", "16"}, launch);
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  EXPECT_EQ(WindowSize(id), std::make_pair(640, 480));
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+  EXPECT_EQ(ReadFile(folder_ / "window.err"),
+            "osciloscopio: --scale 16 no cabe en la pantalla (1024 x 768): se usa --scale 1\n");
+}
+
+// The pids of a process's children.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child = 0; list >> child;) children.push_back(child);
+  return children;
+}
+
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() &&
+         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+}
+
+// The X server going away while the window runs, with the help open or not: the program's own
+// line, status 1, and the help gone with it.
+TEST_F(WindowXvfbTest, LosingTheXServerEndsWithTheProgramsOwnLineAndStatusOne) {
+  for (const bool help : {false, true}) {
+    SCOPED_TRACE(help ? "with the help open" : "with the instrument");
+    if (!xvfb_) StartServer();
+    Child::Launch launch;
+    launch.display = display_;
+    launch.folder = folder_;
+    launch.err = folder_ / "window.err";
+    launch.no_leak_check = true;
+    Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+    const std::string id = FindWindow();
+    ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+    std::vector<pid_t> helps;
+    if (help) {
+      ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+      ASSERT_EQ(Xdotool({"key", "F1"}).status, 0);
+      // The interpreter and the help program it started.
+      for (const auto deadline = Clock::now() + 10s; helps.size() < 2 && Clock::now() < deadline;
+           std::this_thread::sleep_for(20ms)) {
+        helps = ChildrenOf(window.pid());
+        if (helps.size() == 1) {
+          const std::vector<pid_t> grandchildren = ChildrenOf(helps[0]);
+          helps.insert(helps.end(), grandchildren.begin(), grandchildren.end());
+          if (helps.size() == 1) helps.clear();
+        }
+      }
+      ASSERT_EQ(helps.size(), 2u);
+    }
+    xvfb_.reset();
+    EXPECT_EQ(window.Wait(10s), 1);
+    EXPECT_EQ(ReadFile(folder_ / "window.err"),
+              "osciloscopio: se ha perdido la conexi\u00f3n con la pantalla\n");
+    for (const pid_t pid : helps) {
+      bool ended = false;
+      for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_TRUE(ended) << "process " << pid << " still runs";
+    }
+  }
+}
+
+// F1 runs the help program installed beside the simulator, with only the system's own folders in
+// PATH.
+TEST_F(WindowXvfbTest, F1FindsTheHelpBesideTheProgramWithTheSystemsPath) {
+  const display::IndexedImage page_1 = HelpPicture({});
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "window.err";
+  launch.quiet_leaks = true;
+  launch.environment = {"PATH=/usr/bin:/bin"};
+  Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+  ASSERT_EQ(Xdotool({"key", "F1"}).status, 0);
+  EXPECT_TRUE(Shows(page_1, "", 20s)) << "the help's first page did not appear";
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+  EXPECT_EQ(ReadFile(folder_ / "window.err").find("not found"), std::string::npos)
+      << ReadFile(folder_ / "window.err");
 }
 
 }  // namespace

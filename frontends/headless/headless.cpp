@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "display/errors.h"
 #include "system/child_process.h"
 
@@ -14,6 +16,12 @@ std::string HeadlessFrontend::ReadKey(const Screen&) {
 }
 
 int HeadlessFrontend::RunCommand(std::string_view command, Screen&) {
+  // A program that is not there is told of on the standard error, where the help would have
+  // written, and the session goes on.
+  if (const Status found = FindCommand(command); !found) {
+    std::fprintf(stderr, "osciloscopio: %s\n", found.failure().message.c_str());
+    return 0;
+  }
   // Nobody is there to type to the command, so its input is empty and an interactive program
   // ends at once; what it writes goes to the standard error, keeping the standard output for the
   // final text screen.

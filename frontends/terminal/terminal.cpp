@@ -11,9 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "display/input/keys.h"
 #include "frontends/end_signals.h"
+#include "frontends/missing_program.h"
 #include "frontends/terminal/kitty.h"
 #include "frontends/terminal/sixel.h"
 #include "system/child_process.h"
@@ -51,6 +53,7 @@ struct TerminalState {
   volatile sig_atomic_t kitty = 0;           // kitty images may be on the screen
   volatile sig_atomic_t stopped_active = 0;  // suspended while active: take back on resume
   volatile sig_atomic_t redraw = 0;          // resized or resumed: draw everything anew
+  volatile sig_atomic_t command = 0;         // the pid of the help program that runs, or 0
   int wake[2] = {-1, -1};                    // the handlers' way to end a wait at once
 };
 TerminalState g_terminal;
@@ -82,7 +85,7 @@ void Wake() {
   [[maybe_unused]] const ssize_t n = write(g_terminal.wake[1], &byte, 1);
 }
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // Holds the signals off while the terminal changes hands, so that no handler finds it half given
@@ -92,7 +95,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int s : end_signals::kSignals) sigaddset(&held, s);
+    end_signals::AddTo(held);
     for (int s : kOtherSignals) sigaddset(&held, s);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
@@ -132,8 +135,29 @@ void TakeTerminal() {
   errno = saved_errno;
 }
 
-// A crash still gives the terminal back, then takes its usual course (SA_RESETHAND).
+// The terminal's settings as they were found, after a command that may have changed them has
+// been hung up on. Async-signal-safe.
+void RestoreSettings() {
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
+  fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
+  fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
+}
+
+// The terminal as the user had it after the help program has gone, whatever the help left:
+// the settings, and out of an alternate screen with the cursor shown, for a help that could not
+// give them back itself. Async-signal-safe.
+void RestoreAfterCommand() {
+  RestoreSettings();
+  WriteText(kLeaveScreen);
+}
+
+// A crash still ends the help program and gives the terminal back, then takes its usual course
+// (SA_RESETHAND).
 void OnCrash(int signal) {
+  if (g_terminal.command > 0) {
+    KillNow(static_cast<pid_t>(g_terminal.command));
+    RestoreAfterCommand();
+  }
   LeaveTerminal();
   raise(signal);
 }
@@ -198,14 +222,6 @@ void RemoveHandlers() {
 
 // The terminal is gone (hung up, or writes fail): the end, as on SIGHUP.
 void LoseTerminal() { end_signals::Note(end_signals::kLostTerminal); }
-
-// The terminal's settings as they were found, after a command that may have changed them has
-// been hung up on. Async-signal-safe.
-void RestoreSettings() {
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
-  fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
-  fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
-}
 
 void DrainWake() {
   char drain[64];
@@ -503,24 +519,41 @@ void TerminalFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
   }
 }
 
-int TerminalFrontend::RunCommand(std::string_view command, Screen&) {
+int TerminalFrontend::RunCommand(std::string_view command, Screen& screen) {
   end_signals::RaiseIfEnded();
+  if (const Status found = FindCommand(command); !found) {
+    ShowMissingProgram(found.failure(), screen);
+    return 0;
+  }
   // The help program gets the terminal as the user had it, on the normal screen.
   LeaveTerminal();
   end_signals::LeaveInterruptsToCommand(true);
   const Result<pid_t> child = StartShell(command, ChildStdio{});
+  if (child) g_terminal.command = *child;
   const bool ended = !child || WaitForCommand(*child);
   end_signals::LeaveInterruptsToCommand(false);
   if (!ended) {
     // The program ends while the help runs: the help goes as it would with the terminal, and
     // the terminal stays as the user had it.
     HangUp(*child);
-    RestoreSettings();
+    g_terminal.command = 0;
+    RestoreAfterCommand();
     end_signals::RaiseIfEnded();
   }
+  g_terminal.command = 0;
   TakeTerminal();
   redraw_ = true;
   return child ? 0 : child.failure().error;
+}
+
+void TerminalFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) {
+  PutMissingProgram(failure, screen);
+  Present(screen);
+  // The keys typed before stay the program's; the one that ends the message is not.
+  std::deque<std::string> ahead = std::exchange(keys_, {});
+  Pump(Clock::now() + kMissingProgramTime, Until::kKey, &screen);
+  keys_ = std::move(ahead);
+  end_signals::RaiseIfEnded();
 }
 
 void TerminalFrontend::End(const Screen&) {

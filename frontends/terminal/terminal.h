@@ -38,9 +38,10 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers);
 // The simulator on the terminal of standard input and output: over SSH, on a console, where no
 // display is. Graphics as sixel, kitty images or half blocks, the text screen as real text, keys
 // from raw mode, the help program on the terminal itself. The terminal is given back as it was on
-// every way out: the end, a fatal error, the end signals and a lost terminal (raised as
-// FrontendClosed from its waits, with exit status 128 + signal, 129 for a lost terminal), a crash
-// and a suspension (taken back and redrawn on resume).
+// every way out: the end, a fatal error, every signal whose default ends the process and a lost
+// terminal (raised as FrontendClosed from its waits, with exit status 128 + signal, 129 for a lost
+// terminal), a crash (which then takes its course) and a suspension (taken back and redrawn on
+// resume). Every end that comes while the help program runs ends the help first.
 class TerminalFrontend : public Frontend {
  public:
   TerminalFrontend() = default;
@@ -80,6 +81,8 @@ class TerminalFrontend : public Frontend {
   void Draw(const Screen& screen, std::string& out);
   // The graphics screen, fitted to the terminal, as a sixel or kitty image.
   void DrawImage(IndexedImage picture, std::string& out);
+  // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
+  void ShowMissingProgram(const Failure& failure, Screen& screen);
 
   TickClock clock_;
   std::deque<std::string> keys_;  // typed, waiting for the program

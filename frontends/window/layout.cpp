@@ -29,7 +29,10 @@ int OpeningScale(int usable_w, int usable_h) {
 PictureSize SharpStage(PictureSize source, PictureSize target) {
   const auto multiple = [](int source_length, int target_length) {
     if (source_length <= 0) return 0;
-    const int factor = std::max(1, (target_length + source_length - 1) / source_length);
+    // A whole multiple is drawn as it is; only the smoothing of the others is staged.
+    if (target_length % source_length == 0) return std::max(target_length, source_length);
+    const int factor =
+        std::clamp((target_length + source_length - 1) / source_length, 1, kLargestStage);
     return factor * source_length;
   };
   return {multiple(source.width, target.width), multiple(source.height, target.height)};

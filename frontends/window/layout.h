@@ -22,10 +22,15 @@ PictureRect FitPictureRect(int output_w, int output_h);
 // part of the display, at least 1.
 int OpeningScale(int usable_w, int usable_h);
 
+// The largest multiple of the picture that SharpStage stages: 1920 x 1440, 11 MB, whatever the
+// window's size.
+inline constexpr int kLargestStage = 3;
+
 // The size a picture of `source` pixels is first enlarged to with nearest neighbour before it is
-// smoothed down to `target`: on each axis the smallest integer multiple of the source that is at
-// least the target, so that every source pixel stays a sharp block. Equal to the target when the
-// target is itself an integer multiple.
+// smoothed to `target`: on each axis the smallest integer multiple of the source that is at
+// least the target, so that every source pixel stays a sharp block; where the target is not a
+// whole multiple, at most kLargestStage times the source, beyond which the blocks are smoothed up,
+// sharp but for their edges. Equal to the target on an axis where it is a whole multiple.
 PictureSize SharpStage(PictureSize source, PictureSize target);
 
 }  // namespace display

@@ -1,9 +1,13 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -16,7 +20,10 @@
 #include "display/image/palette.h"
 #include "display/image/picture.h"
 #include "frontends/end_signals.h"
+#include "frontends/missing_program.h"
 #include "frontends/window/layout.h"
+#include "frontends/window/x11_connection.h"
+#include "system/child_process.h"
 #include "system/png_file.h"
 #include "system/pty_host.h"
 
@@ -36,10 +43,33 @@ constexpr auto kStillAfter = std::chrono::seconds(1);
 constexpr int kChildWaitMs = 10;
 constexpr int kEndWaitMs = 50;
 
-// The colours as the window's texture holds them.
-std::uint32_t Argb(std::uint8_t index) {
-  const Rgb c = kPalette[index & 15];
-  return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+// The pixel format of the window's textures: the window's own where the renderer takes it, so
+// that a copy into the window converts nothing and needs no scratch picture on the way; else
+// 32-bit ARGB.
+Uint32 TextureFormat(SDL_Renderer* renderer, SDL_Window* window) {
+  const Uint32 own = SDL_GetWindowPixelFormat(window);
+  SDL_RendererInfo info{};
+  if (SDL_BYTESPERPIXEL(own) == 4 && !SDL_ISPIXELFORMAT_INDEXED(own) &&
+      SDL_GetRendererInfo(renderer, &info) == 0) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+      if (info.texture_formats[i] == own) return own;
+    }
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The palette's colours as pixels of a 32-bit format.
+std::array<std::uint32_t, 16> PalettePixels(Uint32 format) {
+  std::array<std::uint32_t, 16> pixels{};
+  SDL_PixelFormat* layout = SDL_AllocFormat(format);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const Rgb c = kPalette[i];
+    pixels[i] = layout != nullptr
+                    ? SDL_MapRGBA(layout, c.r, c.g, c.b, 255)
+                    : 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+  }
+  if (layout != nullptr) SDL_FreeFormat(layout);
+  return pixels;
 }
 
 // A desktop says where it is in DISPLAY or WAYLAND_DISPLAY; without either SDL would only find
@@ -52,6 +82,30 @@ bool DesktopNamed() {
   return false;
 }
 
+// While SDL looks for a display and opens the window, its drivers and the libraries they load
+// (Wayland's without XDG_RUNTIME_DIR, Mesa's) write their own complaints, in English, on the
+// standard error: they go nowhere, and the program says what matters in its own message.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 bool InitVideo() {
   if (!DesktopNamed()) {
     SDL_SetError("DISPLAY no est\u00e1 definida");
@@ -62,8 +116,54 @@ bool InitVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  const QuietStandardError quiet;
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
+
+// The largest of the displays, which no window needs to be larger than: the one size of window
+// whose memory (its pixels, on the machine when no GPU draws them) is bounded by the screens.
+SDL_Rect LargestDisplay() {
+  SDL_Rect largest{0, 0, kPictureWidth, kPictureHeight};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    largest.w = std::max(largest.w, bounds.w);
+    largest.h = std::max(largest.h, bounds.h);
+  }
+  return largest;
+}
+
+// The help program that runs in the window, for the crash handler: its session is killed.
+volatile sig_atomic_t g_command_session = 0;
+struct sigaction g_before_crash[NSIG];
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// A crash while the help runs: its session goes at once, then the crash takes its course, as it
+// would have without this handler.
+extern "C" void OnCrashDuringCommand(int signal) {
+  if (g_command_session > 1) kill(-static_cast<pid_t>(g_command_session), SIGKILL);
+  sigaction(signal, &g_before_crash[signal], nullptr);
+  raise(signal);
+}
+
+// While the help program runs: a crash kills its session first.
+class CrashEndsCommand {
+ public:
+  explicit CrashEndsCommand(pid_t session) {
+    g_command_session = session;
+    struct sigaction action {};
+    action.sa_handler = OnCrashDuringCommand;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int s : kCrashSignals) sigaction(s, &action, &g_before_crash[s]);
+  }
+  ~CrashEndsCommand() {
+    for (int s : kCrashSignals) sigaction(s, &g_before_crash[s], nullptr);
+    g_command_session = 0;
+  }
+  CrashEndsCommand(const CrashEndsCommand&) = delete;
+  CrashEndsCommand& operator=(const CrashEndsCommand&) = delete;
+};
 
 bool SameCursor(const Screen& a, const Screen& b) {
   return a.cursor_visible == b.cursor_visible &&
@@ -137,9 +237,17 @@ Status WindowFrontend::Create() {
     return Failure{"no hay pantalla disponible para la ventana: use --headless"};
   }
   int scale = settings_.scale;
-  if (scale == 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningScale(usable.w, usable.h) : 1;
+  SDL_Rect usable{};
+  const int fitting =
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningScale(usable.w, usable.h) : 0;
+  if (scale == 0) scale = std::max(fitting, 1);
+  if (fitting > 0 && scale > fitting) {
+    // A window larger than the screen would show only a part of the picture, and hold the memory
+    // of all of it.
+    std::fprintf(stderr,
+                 "osciloscopio: --scale %d no cabe en la pantalla (%d x %d): se usa --scale %d\n",
+                 scale, usable.w, usable.h, fitting);
+    scale = fitting;
   }
   if (!HasRenderNode()) {
     // Without a GPU, OpenGL is drawn on the CPU and takes a tenth of a second to start; SDL's
@@ -152,33 +260,46 @@ Status WindowFrontend::Create() {
   // --scale asks for a fixed size; otherwise the window is the user's to resize.
   if (settings_.scale == 0) flags |= SDL_WINDOW_RESIZABLE;
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kPictureWidth * scale, kPictureHeight * scale, flags);
+  {
+    const QuietStandardError quiet;
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kPictureWidth * scale, kPictureHeight * scale, flags);
+    if (window_ != nullptr) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
   if (window_ == nullptr) {
     return Failure{std::string("no se puede abrir la ventana: ") + SDL_GetError()};
   }
   SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  const SDL_Rect largest = LargestDisplay();
+  SDL_SetWindowMaximumSize(window_, largest.w, largest.h);
   if (renderer_ == nullptr) {
     return Failure{std::string("no se puede dibujar en la ventana: ") + SDL_GetError()};
   }
+  texture_format_ = TextureFormat(renderer_, window_);
+  colours_ = PalettePixels(texture_format_);
   SDL_StartTextInput();
   // Of the mouse the instrument takes only a press, on a key box; its motion would only wake the
   // window up.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     SDL_EventState(type, SDL_IGNORE);
   }
+  WatchX11Connection(window_);
   end_signals::Catch();
   signals_caught_ = true;
   return Done{};
 }
 
 WindowFrontend::~WindowFrontend() {
+  if (signals_caught_) end_signals::Release();
+  // Without its X server SDL would wait for ever for the window's last events: what is left goes
+  // with the process, as the server's side went with the server.
+  if (X11ConnectionLost()) return;
   ForgetTextures();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (signals_caught_) end_signals::Release();
   SDL_Quit();
 }
 
@@ -240,11 +361,16 @@ void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
 
 int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   Present(screen);
+  if (const Status found = FindCommand(command); !found) {
+    ShowMissingProgram(found.failure(), screen);
+    return 0;
+  }
   // The command runs on a terminal of its own whose screen is the window's text screen, as the
   // help program ran on the PC's own display, and the window's keys are typed on it.
   PtyHost host;
   const Status started = host.Start(command);
   if (!started) return started.failure().error;
+  const CrashEndsCommand crash_ends_it(host.pid());
   // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
   const bool cursor_visible = screen.cursor_visible;
   const int cursor_row = screen.cursor_row, cursor_column = screen.cursor_column;
@@ -273,6 +399,23 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   return 0;
 }
 
+void WindowFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) {
+  PutMissingProgram(failure, screen);
+  Show(screen);
+  struct Routed {
+    WindowFrontend& window;
+    ~Routed() { window.route_ = KeyRoute::kProgram; }
+  } routed{*this};
+  route_ = KeyRoute::kMessage;
+  end_key_ = false;
+  const auto until = TickClock::Clock::now() + kMissingProgramTime;
+  for (auto now = TickClock::Clock::now(); !end_key_ && now < until;
+       now = TickClock::Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    Pump(static_cast<int>(std::min<std::int64_t>(left, kEndWaitMs)));
+  }
+}
+
 void WindowFrontend::End(const Screen& screen) {
   if (ended_) return;
   ended_ = true;
@@ -287,13 +430,17 @@ void WindowFrontend::End(const Screen& screen) {
 }
 
 void WindowFrontend::Pump(int timeout_ms) {
-  const auto ended = [this] { return closed_ || end_signals::Ended(); };
+  const auto ended = [this] { return closed_ || X11ConnectionLost() || end_signals::Ended(); };
   SDL_Event event;
   if (!ended() && SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
     Handle(event);
     while (!ended() && SDL_PollEvent(&event) != 0) Handle(event);
   }
   if (closed_) throw FrontendClosed{0};
+  if (X11ConnectionLost()) {
+    std::fputs("osciloscopio: se ha perdido la conexi\u00f3n con la pantalla\n", stderr);
+    throw FrontendClosed{1};
+  }
   end_signals::RaiseIfEnded();
   if (dirty_ && shown_ever_) Draw();
 }
@@ -381,6 +528,7 @@ void WindowFrontend::RouteKey(const SDL_Event& event, WindowKey& key) {
       for (const std::string& k : key.keys) command_->SendKey(k);
       return;
     case KeyRoute::kEnding:
+    case KeyRoute::kMessage:
       if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
           !IsModifier(event.key.keysym.scancode)) {
         end_key_ = true;
@@ -416,11 +564,14 @@ void WindowFrontend::HandleClick(const SDL_MouseButtonEvent& click) {
 
 bool WindowFrontend::CreatePictureTexture(int height) {
   if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-  picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  picture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING,
                                kPictureWidth, height);
   picture_height_ = picture_ != nullptr ? height : 0;
   if (picture_ == nullptr) return false;
   SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  // Copied, not blended: the picture is opaque, and a blended copy that scales would be drawn
+  // through a scratch picture of the target's size first.
+  SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
   return true;
 }
 
@@ -430,6 +581,7 @@ void WindowFrontend::Draw() {
     SDL_ShowWindow(window_);
     shown_ever_ = true;
   }
+  if (!WithinLargestDisplay()) return;
   IndexedImage image = RenderScreen(shown_);
   if (route_ == KeyRoute::kCommand) DrawTextCursor(shown_, image);
   UploadPicture(image);
@@ -447,6 +599,18 @@ void WindowFrontend::Draw() {
   SDL_RenderPresent(renderer_);
 }
 
+bool WindowFrontend::WithinLargestDisplay() {
+  // Asked before anything is drawn: drawing is what makes the window's pixels.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const SDL_Rect largest = LargestDisplay();
+  if (w <= largest.w && h <= largest.h) return true;
+  // Made larger than any display, past its largest size (which a window manager keeps to, but
+  // not every program that resizes windows): back to what fits, and drawn at that size.
+  SDL_SetWindowSize(window_, std::min(w, largest.w), std::min(h, largest.h));
+  return false;
+}
+
 void WindowFrontend::UploadPicture(const IndexedImage& image) {
   if (picture_height_ != image.height && !CreatePictureTexture(image.height)) {
     Fail(kOutOfMemory);
@@ -458,7 +622,7 @@ void WindowFrontend::UploadPicture(const IndexedImage& image) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
                                                  static_cast<std::ptrdiff_t>(y) * pitch);
     const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-    for (int x = 0; x < image.width; ++x) row[x] = Argb(source[x]);
+    for (int x = 0; x < image.width; ++x) row[x] = colours_[source[x] & 15];
   }
   SDL_UnlockTexture(picture_);
 }
@@ -468,11 +632,14 @@ bool WindowFrontend::CopyThroughStage(const IndexedImage& image, const PictureRe
   if (stage == PictureSize{fit.w, fit.h} || !SDL_RenderTargetSupported(renderer_)) return false;
   if (stage_ == nullptr || stage_w_ != stage.width || stage_h_ != stage.height) {
     if (stage_ != nullptr) SDL_DestroyTexture(stage_);
-    stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               stage.width, stage.height);
+    stage_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_TARGET, stage.width,
+                               stage.height);
     stage_w_ = stage_ != nullptr ? stage.width : 0;
     stage_h_ = stage_ != nullptr ? stage.height : 0;
-    if (stage_ != nullptr) SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+    if (stage_ != nullptr) {
+      SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(stage_, SDL_BLENDMODE_NONE);
+    }
   }
   if (stage_ == nullptr || SDL_SetRenderTarget(renderer_, stage_) != 0) return false;
   const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};

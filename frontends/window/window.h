@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,13 +26,17 @@ struct IndexedImage;
 struct PictureRect;
 
 struct WindowSettings {
-  int scale = 0;  // 0: the largest integer multiple of 640 x 480 that fits the display
+  // N times 640 x 480, at most the largest that fits the display (a larger one is that, with a
+  // notice); 0: the largest that fits.
+  int scale = 0;
   bool fullscreen = false;
 };
 
 // A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard,
-// real time from the tick clock. Closing it, or an end signal, is raised as FrontendClosed from
-// its event wait (exit status 0 for the close button, 128 + the signal for a signal).
+// real time from the tick clock. Closing it, an end signal or the loss of its X server is raised
+// as FrontendClosed from its event wait (exit status 0 for the close button, 128 + the signal for
+// a signal, 1 with a message of its own for a lost server). It is never larger than the largest
+// display, so that its memory is bounded whatever size it is asked to be.
 class WindowFrontend : public Frontend {
  public:
   // Opens the window, or tells why no window can be had; it is shown with the program's first
@@ -52,6 +57,7 @@ class WindowFrontend : public Frontend {
     kProgram,  // waits in the buffer until the program reads it
     kCommand,  // the help program runs: typed on its terminal
     kEnding,   // the program has ended: any key closes the window
+    kMessage,  // a message of the window's own is shown: any key goes on
   };
 
   explicit WindowFrontend(WindowSettings settings);
@@ -69,6 +75,10 @@ class WindowFrontend : public Frontend {
   bool Show(const Screen& screen);
   // The screen as shown_ holds it, fitted into the window.
   void Draw();
+  // Whether the window is no larger than the largest display; if it is, it is made so.
+  bool WithinLargestDisplay();
+  // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
+  void ShowMissingProgram(const Failure& failure, Screen& screen);
   // The screen's pixels into the picture texture, in the palette's colours.
   void UploadPicture(const IndexedImage& image);
   // Draws the picture into `fit` in sharp blocks of a whole multiple, smoothed down to the size
@@ -82,6 +92,8 @@ class WindowFrontend : public Frontend {
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  std::uint32_t texture_format_ = 0;         // the textures' pixel format
+  std::array<std::uint32_t, 16> colours_{};  // the palette in that format
   SDL_Texture* picture_ = nullptr;  // the screen as it leaves the program, 640 x 480 or 640 x 400
   int picture_height_ = 0;
   SDL_Texture* stage_ = nullptr;  // the picture enlarged to an integer multiple, then smoothed
