@@ -174,15 +174,22 @@ std::string Row(const Screen& screen, int row) {
 TEST_F(WindowFrontendTest, TheHelpRunsOnTheWindowsTextScreenAndTheWindowsKeysAreTypedOnIt) {
   auto window = Open();
   ASSERT_NE(window, nullptr);
-  PushText("h");
-  PushText("\xC3\xB1");  // ñ
-  PushPress(SDL_SCANCODE_BACKSPACE);
-  PushText("i");
-  PushPress(SDL_SCANCODE_RETURN);
-  EXPECT_EQ(
-      window->RunCommand(
-          "printf '\\033[1;33mayuda\\033[0m\\n'; IFS= read -r line; echo \"[$line]\"", screen_),
-      0);
+  // The keys come once the command has written its first line (it then leaves a mark in the
+  // test's folder, the current one), as a person types at what the help shows: keys typed before
+  // would be echoed by the terminal wherever its cursor stood then.
+  std::thread typist([] {
+    while (!fs::exists("started")) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    PushText("h");
+    PushText("\xC3\xB1");  // ñ
+    PushPress(SDL_SCANCODE_BACKSPACE);
+    PushText("i");
+    PushPress(SDL_SCANCODE_RETURN);
+  });
+  EXPECT_EQ(window->RunCommand("printf '\\033[1;33mayuda\\033[0m\\n'; : > started; "
+                               "IFS= read -r line; echo \"[$line]\"",
+                               screen_),
+            0);
+  typist.join();
   EXPECT_EQ(Row(screen_, 1), "ayuda");
   EXPECT_EQ(screen_.text.at(1, 1).attribute, 0x0E);
   EXPECT_EQ(Row(screen_, 3), "[hi]");
