@@ -14,7 +14,10 @@ Result<pid_t> StartShell(std::string_view, const ChildStdio&, const char* shell)
 
 void WaitForChild(pid_t) {}
 
-Status WritePng(const std::string& path, const IndexedImage&) {
+// Every command is left to the interpreter, which is not there.
+Status FindCommand(std::string_view) { return Done{}; }
+
+Status WritePng(const std::string& path, const IndexedImage&, int) {
   return Failure{path + ": no hay biblioteca PNG bajo node"};
 }
 
