@@ -146,9 +146,9 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
   return status;
 }
 
-// The checks of the command line that need no file read: whether the options go together with
-// the front-end `chosen` (none when none can be opened) and the standard output. Complains of the
-// first that fails.
+// The checks of the command line made before the keys are read: whether the options go together
+// with the front-end `chosen` (none when none can be opened), the standard output and one another.
+// Complains of the first that fails.
 bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chosen) {
   if (options.screenshot && (chosen == nullptr || chosen->name != "headless")) {
     Complain("--screenshot solo vale con --headless");
