@@ -108,10 +108,10 @@ display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
 
 // The screen the run ended on, as --screenshot asks, --scale times its size.
 display::Status SaveScreenshot(display::OutputFile& file, int scale) {
-  const display::Status written =
+  display::Status written =
       display::WritePng(file, display::RenderScreen(display::services().screen), scale);
   if (!written) return written;
-  if (const display::Status committed = file.Commit(); !committed) return committed;
+  if (display::Status committed = file.Commit(); !committed) return committed;
   return file.Close();
 }
 
@@ -146,25 +146,33 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
   return status;
 }
 
-// Everything after the options: every check of the command line and every output file first,
-// then the front-end, the run and its end.
-int RunSession(const cli::Options& options) {
-  const display::FrontendEntry* chosen = ChosenFrontend(options);
+// The checks of the command line made before the keys are read: whether the options go together
+// with the front-end `chosen` (none when none can be opened), the standard output and one another.
+// Complains of the first that fails.
+bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chosen) {
   if (options.screenshot && (chosen == nullptr || chosen->name != "headless")) {
     Complain("--screenshot solo vale con --headless");
-    return kExitUsage;
+    return false;
   }
   if (ScreenshotToStandardOutput(options) && !cli::StandardOutputClosed() &&
       isatty(STDOUT_FILENO)) {
     Complain("--screenshot " + *options.screenshot +
              " no escribe la imagen en un terminal: redirija la salida est\u00e1ndar a un "
              "archivo o a otro programa");
-    return kExitUsage;
+    return false;
   }
   if (const display::Status distinct = cli::CheckDistinctFiles(options); !distinct) {
     Complain(distinct.failure().message);
-    return kExitUsage;
+    return false;
   }
+  return true;
+}
+
+// Everything after the options: every check of the command line and every output file first,
+// then the front-end, the run and its end.
+int RunSession(const cli::Options& options) {
+  const display::FrontendEntry* chosen = ChosenFrontend(options);
+  if (!OptionsFit(options, chosen)) return kExitUsage;
   display::Result<std::unique_ptr<display::KeySequence>> keys = cli::LoadKeys(options);
   if (!keys) {
     Complain(keys.failure().message);
@@ -195,7 +203,9 @@ int RunSession(const cli::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The only exception clang-tidy finds here is std::get's std::bad_variant_access, which a Result
+// throws when it is read as what it does not hold; every Result is checked before it is read.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // The system's words for a failure in the user's language; the instrument's numbers stay as
   // they are, whatever the locale says of numbers.
   std::setlocale(LC_MESSAGES, "");

@@ -95,7 +95,7 @@ class TerminalKeys {
   }
 
  private:
-  help::Request Resized() {
+  static help::Request Resized() {
     resized = 0;
     return help::Request::kResized;
   }

@@ -91,8 +91,8 @@ configure_and_build() {
 }
 
 # The folders whose sources scripts/test holds to the checks of .clang-tidy, with build/test's
-# compile commands; the rest of the tree is checked by hand with scripts/tidy until it is clean too.
-TIDY_FOLDERS=(display app bench tools tests/support)
+# compile commands: every folder of sources the native build compiles.
+TIDY_FOLDERS=(app bench cli display frontends help system tests tools)
 # And those only the fuzz build (clang, build/fuzz) compiles, held to them with its compile commands
 # (by hand: TIDY_BUILD=build/fuzz scripts/tidy fuzz).
 TIDY_FUZZ_FOLDERS=(fuzz)

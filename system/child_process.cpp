@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <algorithm>
 #include <cerrno>
@@ -23,8 +23,6 @@
 
 #include "display/errors.h"
 #include "system/files.h"
-
-extern char** environ;
 
 namespace display {
 
@@ -272,6 +270,7 @@ Result<pid_t> StartShell(std::string_view command, const ChildStdio& stdio, cons
   std::vector<std::string> environment =
       WithSearchPath(stdio.environment != nullptr ? stdio.environment : environ);
   std::vector<char*> variables;
+  variables.reserve(environment.size() + 1);
   for (std::string& variable : environment) variables.push_back(variable.data());
   variables.push_back(nullptr);
   std::string line(command);

@@ -107,8 +107,8 @@ Status WritePng(OutputFile& file, const IndexedImage& image, int scale) {
 Status WritePng(const std::string& path, const IndexedImage& image, int scale) {
   Result<OutputFile> file = OutputFile::Create(path, "la imagen");
   if (!file) return file.failure();
-  if (const Status written = WritePng(*file, image, scale); !written) return written;
-  if (const Status committed = file->Commit(); !committed) return committed;
+  if (Status written = WritePng(*file, image, scale); !written) return written;
+  if (Status committed = file->Commit(); !committed) return committed;
   return file->Close();
 }
 

@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
+#include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 #include <vterm.h>
 
 #include <algorithm>
@@ -27,8 +27,6 @@
 #include "display/image/palette.h"
 #include "display/input/keys.h"
 #include "system/files.h"
-
-extern char** environ;
 
 namespace display {
 
@@ -146,7 +144,7 @@ PtyHost::PtyHost() : vt_(vterm_new(kRows, kColumns)) {
   // Full-screen programs such as the help keep their pages on the alternate screen.
   vterm_screen_enable_altscreen(screen_, 1);
   // The cells are read back when they are wanted; only the cursor's visibility is not kept there.
-  static const VTermScreenCallbacks callbacks = {
+  static const VTermScreenCallbacks kCallbacks = {
       .damage = nullptr,
       .moverect = nullptr,
       .movecursor = nullptr,
@@ -162,7 +160,7 @@ PtyHost::PtyHost() : vt_(vterm_new(kRows, kColumns)) {
       .sb_pushline = nullptr,
       .sb_popline = nullptr,
   };
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -183,6 +181,21 @@ PtyHost::~PtyHost() {
   vterm_free(vt_);
 }
 
+namespace {
+
+// The size of the terminal's side `child_side`, and UTF-8 for its line editing.
+void SetUpChildSide(int child_side) {
+  const winsize size{.ws_row = kRows, .ws_col = kColumns, .ws_xpixel = 0, .ws_ypixel = 0};
+  ioctl(child_side, TIOCSWINSZ, &size);
+  termios modes{};
+  if (tcgetattr(child_side, &modes) == 0) {
+    modes.c_iflag |= IUTF8;
+    tcsetattr(child_side, TCSANOW, &modes);
+  }
+}
+
+}  // namespace
+
 Status PtyHost::Start(std::string_view command, const char* shell) {
   // A terminal that cannot be had is a failure to start like any other, but for memory.
   const auto failure = [this] {
@@ -201,16 +214,11 @@ Status PtyHost::Start(std::string_view command, const char* shell) {
   // of programs that read whole lines.
   const int child_side = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (child_side < 0) return failure();
-  const winsize size{.ws_row = kRows, .ws_col = kColumns, .ws_xpixel = 0, .ws_ypixel = 0};
-  ioctl(child_side, TIOCSWINSZ, &size);
-  termios modes{};
-  if (tcgetattr(child_side, &modes) == 0) {
-    modes.c_iflag |= IUTF8;
-    tcsetattr(child_side, TCSANOW, &modes);
-  }
+  SetUpChildSide(child_side);
 
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> variables;
+  variables.reserve(environment.size() + 1);
   for (std::string& variable : environment) variables.push_back(variable.data());
   variables.push_back(nullptr);
   const Result<pid_t> child =

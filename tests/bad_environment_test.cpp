@@ -8,7 +8,7 @@
 #include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <chrono>
 #include <cstdlib>
@@ -25,8 +25,6 @@
 #include "system/png_file.h"
 #include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
-
-extern char** environ;
 
 namespace {
 
@@ -349,15 +347,18 @@ TEST_F(BadEnvironment, EachEndsWithItsStatusAMessageAndTheFilesAsTheyShouldBe) {
   }
 }
 
-// Runs the simulator to its end and stops it there for a moment (the exit stop of ptrace) to read
-// from /proc the most memory it held at once, its peak resident set (VmHWM), in KiB: -1 when the
-// run cannot be traced here. `status` is its exit status.
-long PeakMemoryAtTheEnd(std::vector<std::string> args, int& status) {
-  args.insert(args.begin(), OSC_BINARY);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  // The leak checker of a sanitizer build refuses to run under a tracer, and fails the run.
+// The strings' characters, ended by a null pointer, as execve takes its arguments and variables.
+std::vector<char*> NullEnded(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// This process's environment with the leak checker of a sanitizer build off: it refuses to run
+// under a tracer, and fails the run.
+std::vector<std::string> EnvironmentWithoutLeakChecker() {
   std::vector<std::string> variables;
   std::string sanitizer = "ASAN_OPTIONS=";
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -369,24 +370,14 @@ long PeakMemoryAtTheEnd(std::vector<std::string> args, int& status) {
     }
   }
   variables.push_back(sanitizer + "detect_leaks=0");
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    for (const int fd : {0, 1, 2}) dup2(null, fd);
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execve(OSC_BINARY, argv.data(), envp.data());
-    _exit(127);
-  }
+  return variables;
+}
+
+// Lets the traced process `pid` run to its end, stopping it at its exit to read from /proc the
+// most memory it held at once (VmHWM), in KiB, -1 when it did not stop there. `status` is its exit
+// status.
+long TracePeakMemory(pid_t pid, int& status) {
   int stopped = 0;
-  // Stopped at the exec, then at the exit.
-  if (pid < 0 || waitpid(pid, &stopped, 0) != pid) return -1;
-  if (!WIFSTOPPED(stopped)) {
-    status = WIFEXITED(stopped) ? WEXITSTATUS(stopped) : -1;
-    return -1;
-  }
   ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
   ptrace(PTRACE_CONT, pid, nullptr, nullptr);
   long peak = -1;
@@ -405,6 +396,32 @@ long PeakMemoryAtTheEnd(std::vector<std::string> args, int& status) {
   }
   status = WIFEXITED(stopped) ? WEXITSTATUS(stopped) : -1;
   return peak;
+}
+
+// Runs the simulator to its end and stops it there for a moment (the exit stop of ptrace) to read
+// from /proc the most memory it held at once, its peak resident set (VmHWM), in KiB: -1 when the
+// run cannot be traced here. `status` is its exit status.
+long PeakMemoryAtTheEnd(std::vector<std::string> args, int& status) {
+  args.insert(args.begin(), OSC_BINARY);
+  const std::vector<char*> argv = NullEnded(args);
+  std::vector<std::string> variables = EnvironmentWithoutLeakChecker();
+  const std::vector<char*> envp = NullEnded(variables);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (const int fd : {0, 1, 2}) dup2(null, fd);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execve(OSC_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  int stopped = 0;
+  // Stopped at the exec, then at the exit.
+  if (pid < 0 || waitpid(pid, &stopped, 0) != pid) return -1;
+  if (!WIFSTOPPED(stopped)) {
+    status = WIFEXITED(stopped) ? WEXITSTATUS(stopped) : -1;
+    return -1;
+  }
+  return TracePeakMemory(pid, status);
 }
 
 // The memory of a run does not grow with the length of its script.
@@ -431,9 +448,7 @@ TEST_F(BadEnvironment, AMillionKeysCostNoMoreMemoryThanNone) {
 pid_t Start(const std::vector<std::string>& args) {
   std::vector<std::string> all = {OSC_BINARY};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = NullEnded(all);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

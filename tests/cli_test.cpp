@@ -22,12 +22,12 @@ using testing_support::Finished;
 class CliTest : public testing::Test {
  protected:
   // A file name of this test's own in the temporary folder (CTest runs tests side by side).
-  std::string TempFile(const std::string& name) {
+  static std::string TempFile(const std::string& name) {
     return testing::TempDir() + "cli_test_" +
            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
   }
 
-  Finished Osciloscopio(std::vector<std::string> args) {
+  static Finished Osciloscopio(std::vector<std::string> args) {
     Finished run = testing_support::RunProgramFile(OSC_BINARY, std::move(args), TempFile("run"));
     EXPECT_TRUE(run.started);
     EXPECT_FALSE(run.timed_out);

@@ -185,7 +185,9 @@ int Characters(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-bool IsRule(std::string_view row) { return row.starts_with("─") && row.find(' ') == row.npos; }
+bool IsRule(std::string_view row) {
+  return row.starts_with("─") && row.find(' ') == std::string_view::npos;
+}
 
 // On any terminal at least as large as the smallest, every screen fills its rows and no row is
 // wider than the terminal; the prompt is on its last row; and read in order, the screens hold all

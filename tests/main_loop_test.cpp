@@ -210,10 +210,10 @@ TEST(MainLoop, SaysItsSettingsInWordsAtEveryWait) {
       "Frecuencia:",
       "Frecuencia: 2",
       "Frecuencia: 25",
-      "Sensibilidad 200 mV por división; base de tiempos 200 µs por división; frecuencia 25 Hz; "
-      "tensión 1 Vpp",
-      "Sensibilidad 100 mV por división; base de tiempos 200 µs por división; frecuencia 25 Hz; "
-      "tensión 1 Vpp",
+      ("Sensibilidad 200 mV por división; base de tiempos 200 µs por división; frecuencia 25 Hz; "
+       "tensión 1 Vpp"),
+      ("Sensibilidad 100 mV por división; base de tiempos 200 µs por división; frecuencia 25 Hz; "
+       "tensión 1 Vpp"),
   };
   EXPECT_EQ(said, expected);
   EXPECT_EQ(entering, (std::vector<bool>{false, false, true, true, true, false, false}));

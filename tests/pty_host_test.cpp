@@ -130,6 +130,7 @@ TEST_F(PtyHostTest, EveryKeyTypedReadsBackAsItselfThroughTheTerminalDecoder) {
                   .ok());
   ASSERT_TRUE(PumpUntilShown(1, "listo:")) << Screen();
   std::vector<std::string> keys;
+  keys.reserve(display::kNamedKeys.size() + ('z' - 'a' + 1));
   for (const display::NamedKeyEntry& entry : display::kNamedKeys) keys.emplace_back(entry.string());
   for (char letter = 'a'; letter <= 'z'; ++letter) keys.push_back(*display::AltKey(letter));
   for (const std::string& key : keys) {

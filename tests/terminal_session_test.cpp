@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +22,6 @@
 #include "help/help_pages.h"
 #include "help/pager.h"
 #include "tests/support/testing.h"
-
-extern char** environ;
 
 namespace help {
 void PrintTo(const TerminalSize& size, std::ostream* out) {
@@ -454,10 +452,11 @@ TEST_P(NoHelpProgram, IsToldOnTheScreenUntilAKey) {
   const auto message = [&] {
     std::string text;
     for (const char c : PaneText()) {
-      if (c != '\n')
+      if (c != '\n') {
         text += c;
-      else if (!text.empty() && text.back() != ' ')
+      } else if (!text.empty() && text.back() != ' ') {
         text += ' ';
+      }
     }
     return text;
   };
@@ -582,7 +581,7 @@ class HelpOnTheTerminal : public testing::Test {
                    std::chrono::seconds(10));
   }
 
-  static std::string Trimmed(std::string text) {
+  static std::string Trimmed(const std::string& text) {
     std::string out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {

@@ -38,8 +38,8 @@ class TestPage : public display::Page {
     bool operator==(const Said&) const = default;
   };
 
-  explicit TestPage(std::deque<std::string> keys = {}) {
-    for (std::string& key : keys) {
+  explicit TestPage(const std::deque<std::string>& keys = {}) {
+    for (const std::string& key : keys) {
       actions_.push_back([key](display::WebFrontend& frontend) { frontend.Type(key); });
     }
   }
@@ -234,7 +234,8 @@ TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
 
 // A tap on the key box of `key` as the screen shows it: at its centre, or `beyond` pixels to the
 // right of its right edge; whether it typed a key goes to `typed`.
-TestPage::Action TapBox(std::string key, std::vector<bool>& typed, int beyond = 0, int slack = 0) {
+TestPage::Action TapBox(const std::string& key, std::vector<bool>& typed, int beyond = 0,
+                        int slack = 0) {
   return [key, &typed, beyond, slack](display::WebFrontend& frontend) {
     for (const display::KeyBox& box : display::services().screen.key_boxes) {
       if (box.key != key) continue;
@@ -246,7 +247,7 @@ TestPage::Action TapBox(std::string key, std::vector<bool>& typed, int beyond = 
   };
 }
 
-TestPage::Action Type(std::string key) {
+TestPage::Action Type(const std::string& key) {
   return [key](display::WebFrontend& frontend) { frontend.Type(key); };
 }
 

@@ -79,7 +79,7 @@ class WindowFrontendTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
-  std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
+  static std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
     display::Result<std::unique_ptr<WindowFrontend>> window = WindowFrontend::Open(settings);
     EXPECT_TRUE(window.ok()) << window.failure().message;
     return window ? std::move(*window) : nullptr;

@@ -64,49 +64,11 @@ class Child {
   Child(const std::vector<std::string>& argv, const Launch& launch) {
     pid_ = fork();
     if (pid_ != 0) return;
-    if (launch.display == "-") {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-    } else if (!launch.display.empty()) {
-      setenv("DISPLAY", launch.display.c_str(), 1);
-    }
-    if (launch.quiet_leaks) {
-      // In a sanitizer build: the desktop's own libraries (D-Bus, GL) leave allocations behind
-      // that are not the program's; they are reported but do not change the exit status. The
-      // window's own code is leak-checked under the dummy driver.
-      const char* options = std::getenv("LSAN_OPTIONS");
-      const std::string value =
-          (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") + "exitcode=0";
-      setenv("LSAN_OPTIONS", value.c_str(), 1);
-    }
-    if (launch.no_leak_check) {
-      const char* options = std::getenv("ASAN_OPTIONS");
-      const std::string value =
-          (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
-          "detect_leaks=0";
-      setenv("ASAN_OPTIONS", value.c_str(), 1);
-    }
-    for (const std::string& variable : launch.environment) {
-      const std::size_t equals = variable.find('=');
-      if (equals == std::string::npos) {
-        unsetenv(variable.c_str());
-      } else {
-        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-      }
-    }
+    SetEnvironment(launch);
     if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    const auto redirect = [&](const fs::path& path, int target) {
-      const int fd = path.empty() ? null : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, target);
-    };
-    redirect(launch.out, STDOUT_FILENO);
-    redirect(launch.err, STDERR_FILENO);
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != launch.keep_fd) close(fd);
-    }
+    SetDescriptors(launch);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
@@ -141,6 +103,56 @@ class Child {
   }
 
  private:
+  // In the child: its display and variables as `launch` asks.
+  static void SetEnvironment(const Launch& launch) {
+    if (launch.display == "-") {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    } else if (!launch.display.empty()) {
+      setenv("DISPLAY", launch.display.c_str(), 1);
+    }
+    if (launch.quiet_leaks) {
+      // In a sanitizer build: the desktop's own libraries (D-Bus, GL) leave allocations behind
+      // that are not the program's; they are reported but do not change the exit status. The
+      // window's own code is leak-checked under the dummy driver.
+      const char* options = std::getenv("LSAN_OPTIONS");
+      const std::string value =
+          (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") + "exitcode=0";
+      setenv("LSAN_OPTIONS", value.c_str(), 1);
+    }
+    if (launch.no_leak_check) {
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string value =
+          (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") +
+          "detect_leaks=0";
+      setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+    for (const std::string& variable : launch.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
+    }
+  }
+
+  // In the child: the standard input from /dev/null, the output and error to the files `launch`
+  // names, and no other descriptor open but the one it keeps.
+  static void SetDescriptors(const Launch& launch) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    const auto redirect = [&](const fs::path& path, int target) {
+      const int fd = path.empty() ? null : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, target);
+    };
+    redirect(launch.out, STDOUT_FILENO);
+    redirect(launch.err, STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != launch.keep_fd) close(fd);
+    }
+  }
+
   pid_t pid_ = -1;
   std::optional<int> status_;
 };

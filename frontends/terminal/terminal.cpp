@@ -274,8 +274,10 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers) {
 
 TerminalFrontend::~TerminalFrontend() { Close(); }
 
-Status TerminalFrontend::Open() {
-  if (open_) return Done{};
+namespace {
+
+// TERM's value, when the standard input and output are a terminal that can move the cursor.
+Result<const char*> UsableTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return Failure{"la entrada y la salida est\u00e1ndar han de ser un terminal"};
   }
@@ -284,6 +286,12 @@ Status TerminalFrontend::Open() {
     return Failure{"este terminal (TERM=" + std::string(term ? term : "") +
                    ") no sabe mover el cursor"};
   }
+  return term;
+}
+
+// Keeps the terminal's settings as they are, to give them back, and makes the raw ones; opens the
+// pipe the signal handlers wake the waits with.
+Status PrepareTerminal() {
   if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) {
     return Failure{std::string("no se pueden leer los ajustes del terminal: ") +
                    SystemReason(errno)};
@@ -300,12 +308,28 @@ Status TerminalFrontend::Open() {
   g_terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   g_terminal.raw.c_cc[VMIN] = 1;
   g_terminal.raw.c_cc[VTIME] = 0;
+  return Done{};
+}
+
+}  // namespace
+
+Status TerminalFrontend::Open() {
+  if (open_) return Done{};
+  const Result<const char*> term = UsableTerminal();
+  if (!term) return term.failure();
+  if (Status prepared = PrepareTerminal(); !prepared) return prepared;
   open_ = true;
   InstallHandlers();
-  static const bool at_exit = std::atexit(LeaveTerminal) == 0;
-  (void)at_exit;
+  // Registered once, on the first open, for every open after it.
+  static const bool kAtExit = std::atexit(LeaveTerminal) == 0;
+  (void)kAtExit;
   TakeTerminal();
+  Ask(*term);
+  redraw_ = true;
+  return Done{};
+}
 
+void TerminalFrontend::Ask(const char* term) {
   // Questions: the kitty graphics query, the cell size, then the device attributes, which every
   // terminal answers, and last, so that its answer means the others have come or never will. An
   // end that comes meanwhile cuts the wait short and is raised by the program's first wait.
@@ -317,8 +341,6 @@ Status TerminalFrontend::Open() {
   g_terminal.kitty = graphics_ == TerminalGraphics::kKitty;
   const char* colorterm = std::getenv("COLORTERM");
   depth_ = ChooseColourDepth(colorterm ? colorterm : "", term);
-  redraw_ = true;
-  return Done{};
 }
 
 void TerminalFrontend::Close() {

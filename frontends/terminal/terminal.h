@@ -69,6 +69,8 @@ class TerminalFrontend : public Frontend {
 
   // Reads and decodes what the terminal sends until `deadline`, or sooner when `until` is met or an
   // end has come. Redraws `screen`, if given, when the terminal was resized or resumed meanwhile.
+  // Asks the terminal (of type `term`) what it can show, and chooses the graphics and colours.
+  void Ask(const char* term);
   void Pump(Clock::time_point deadline, Until until, const Screen* screen);
   // Sleeps until the terminal sends something, a signal handler wakes the wait, `deadline` or the
   // moment a sequence begun is taken as it stands; true when there is something to read.

@@ -228,7 +228,10 @@ Result<std::unique_ptr<WindowFrontend>> WindowFrontend::Open(WindowSettings sett
 
 WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(settings) {}
 
-Status WindowFrontend::Create() {
+namespace {
+
+// Whether a display answers, or one of the drivers that draw into memory was asked for.
+Status CheckDisplay() {
   if (!InitVideo()) return Failure{std::string("no se puede abrir una ventana: ") + SDL_GetError()};
   // Unless SDL_VIDEODRIVER asks for one of them by name, as the tests do.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -236,7 +239,12 @@ Status WindowFrontend::Create() {
   if (ShowsNothing(driver) && (asked == nullptr || driver != asked)) {
     return Failure{"no hay pantalla disponible para la ventana: use --headless"};
   }
-  int scale = settings_.scale;
+  return Done{};
+}
+
+// The scale the window opens at: the one --scale asks for (0: none), as large as fits the screen.
+int WindowScale(int asked) {
+  int scale = asked;
   SDL_Rect usable{};
   const int fitting =
       SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningScale(usable.w, usable.h) : 0;
@@ -249,17 +257,33 @@ Status WindowFrontend::Create() {
                  scale, usable.w, usable.h, fitting);
     scale = fitting;
   }
-  if (!HasRenderNode()) {
-    // Without a GPU, OpenGL is drawn on the CPU and takes a tenth of a second to start; SDL's
-    // own renderer on the window's framebuffer shows the first frame sooner and draws this
-    // picture as fast. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still decide.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  }
+  return scale;
+}
+
+// Without a GPU, OpenGL is drawn on the CPU and takes a tenth of a second to start; SDL's own
+// renderer on the window's framebuffer shows the first frame sooner and draws this picture as
+// fast. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still decide.
+void PreferSoftwareRendererWithoutGpu() {
+  if (HasRenderNode()) return;
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+}
+
+Uint32 WindowFlags(const WindowSettings& settings) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   // --scale asks for a fixed size; otherwise the window is the user's to resize.
-  if (settings_.scale == 0) flags |= SDL_WINDOW_RESIZABLE;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (settings.scale == 0) flags |= SDL_WINDOW_RESIZABLE;
+  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return flags;
+}
+
+}  // namespace
+
+Status WindowFrontend::Create() {
+  if (Status display = CheckDisplay(); !display) return display;
+  const int scale = WindowScale(settings_.scale);
+  PreferSoftwareRendererWithoutGpu();
+  const Uint32 flags = WindowFlags(settings_);
   {
     const QuietStandardError quiet;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
