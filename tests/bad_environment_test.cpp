@@ -433,6 +433,9 @@ TEST_F(BadEnvironment, AMillionKeysCostNoMoreMemoryThanNone) {
     // Keys the instrument reads and passes over, four to a line: 1,000,000 keys.
     for (int i = 0; i < 250000; ++i) out << "xy<Home>z\n";
   }
+  // A sanitizer build keeps what is freed aside for a while to catch its later use, so its peak
+  // memory grows with the keys read and measures nothing of the program's own.
+  if (testing_support::kSanitized) GTEST_SKIP() << "a sanitizer build's memory is the sanitizer's";
   int status = -1;
   const long none = PeakMemoryAtTheEnd({"--headless", "--keys-file", empty}, status);
   if (none < 0) GTEST_SKIP() << "the run cannot be traced here (ptrace), status " << status;

@@ -25,6 +25,7 @@
 #include "system/png_file.h"
 #include "system/pty_host.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -589,18 +590,10 @@ Memory MemoryOf(pid_t pid) {
   return memory;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A window made as large as X allows goes back to the size of the screen, and its memory stays
 // within a bound whatever size it is asked to be.
 TEST_F(WindowXvfbTest, AWindowResizedToTheLargestSizeXAllowsKeepsItsMemoryBounded) {
-  if (kSanitized) GTEST_SKIP() << "a sanitizer's own memory would be counted";
+  if (testing_support::kSanitized) GTEST_SKIP() << "a sanitizer's own memory would be counted";
   Child::Launch launch;
   launch.display = display_;
   launch.folder = folder_;

@@ -13,6 +13,16 @@
 
 namespace testing_support {
 
+// Whether this build runs under AddressSanitizer, whose own bookkeeping (freed memory kept aside,
+// shadow memory) makes a process's memory measure nothing of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+inline constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 display::Surface& Pixels();
 
 // The rectangle (x, y, width, height) of the surface as ASCII art, one string per row: '#' where
