@@ -56,4 +56,24 @@ std::string ScreenInWords(const Screen& screen) {
   return line;
 }
 
+bool ShowsSamePicture(const Screen& shown, const Screen& screen) {
+  if (shown.mode != screen.mode) return false;
+  if (screen.mode == Mode::kGraphics) return shown.pixels == screen.pixels;
+  return shown.text == screen.text && shown.cursor_visible == screen.cursor_visible &&
+         (!shown.cursor_visible ||
+          (shown.cursor_row == screen.cursor_row && shown.cursor_column == screen.cursor_column));
+}
+
+void KeepPicture(Screen& shown, const Screen& screen) {
+  shown.mode = screen.mode;
+  if (screen.mode == Mode::kGraphics) {
+    shown.pixels = screen.pixels;
+    return;
+  }
+  shown.text = screen.text;
+  shown.cursor_visible = screen.cursor_visible;
+  shown.cursor_row = screen.cursor_row;
+  shown.cursor_column = screen.cursor_column;
+}
+
 }  // namespace display

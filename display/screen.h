@@ -71,6 +71,15 @@ struct Screen {
   ScreenWords words;
 };
 
+// Whether `shown` shows the picture of `screen`: the same mode and, in graphics mode, the same
+// pixels; in text mode the same cells and the same cursor. What a front-end compares before it
+// draws a frame again.
+bool ShowsSamePicture(const Screen& shown, const Screen& screen);
+
+// Makes `shown` show the picture of `screen`, taking only the mode's own picture (and the text
+// cursor in text mode), so that keeping it costs no more than the picture on show.
+void KeepPicture(Screen& shown, const Screen& screen);
+
 // The key of the key box under a point of the picture, if any. The point is given as fractions
 // of the picture's width and height from its top-left corner (0 to 1), whatever size it is shown
 // at; `slack` pixels around each box count as inside it (a finger covers more than a pointer),

@@ -6,7 +6,7 @@
 namespace display {
 
 std::string RecordingFrontend::ReadKey(const Screen& screen) {
-  std::string key = inner_.ReadKey(screen);
+  std::string key = inner().ReadKey(screen);
   if (key.empty()) return key;
   std::string form = KeyScriptForm(key);
   if (key == KeyString(NamedKey::kEnter)) form += '\n';

@@ -8,12 +8,12 @@ std::string ScriptedKeys::ReadKey(const Screen& screen) {
     if (!key.empty()) return key;
     keys_.reset();
   }
-  return inner_.ReadKey(screen);
+  return inner().ReadKey(screen);
 }
 
 void ScriptedKeys::End(const Screen& screen) {
   keys_.reset();
-  inner_.End(screen);
+  inner().End(screen);
 }
 
 }  // namespace display

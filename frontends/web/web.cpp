@@ -19,12 +19,6 @@ namespace display {
 
 namespace {
 
-bool SameCursor(const Screen& a, const Screen& b) {
-  return a.cursor_visible == b.cursor_visible &&
-         (!a.cursor_visible ||
-          (a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column));
-}
-
 // The canvas's bytes of each palette index: its RGB, opaque; taken from ToRgb, the one place
 // that knows the palette's colours.
 std::array<std::array<std::uint8_t, 4>, 16> CanvasColours() {
@@ -57,21 +51,10 @@ void WebFrontend::Present(const Screen& screen) {
     page_.Say(said_, said_entering_);
   }
   presented_ = &screen;
-  const bool same =
-      shown_.mode == screen.mode &&
-      (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
-                                      : shown_.text == screen.text && SameCursor(shown_, screen));
+  const bool same = ShowsSamePicture(shown_, screen);
   if (same && shown_ever_) return;
   shown_ever_ = true;
-  shown_.mode = screen.mode;
-  if (screen.mode == Mode::kGraphics) {
-    shown_.pixels = screen.pixels;
-  } else {
-    shown_.text = screen.text;
-    shown_.cursor_visible = screen.cursor_visible;
-    shown_.cursor_row = screen.cursor_row;
-    shown_.cursor_column = screen.cursor_column;
-  }
+  KeepPicture(shown_, screen);
   static const std::array<std::array<std::uint8_t, 4>, 16> kColours = CanvasColours();
   const IndexedImage image = RenderScreen(shown_);
   canvas_.resize(image.pixels.size() * 4);

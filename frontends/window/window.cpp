@@ -165,12 +165,6 @@ class CrashEndsCommand {
   CrashEndsCommand& operator=(const CrashEndsCommand&) = delete;
 };
 
-bool SameCursor(const Screen& a, const Screen& b) {
-  return a.cursor_visible == b.cursor_visible &&
-         (!a.cursor_visible ||
-          (a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column));
-}
-
 // A command's cursor, as the text mode drew it: scan lines 13 and 14 of its cell in the cell's
 // foreground colour (steady, as the blink bit shows).
 void DrawTextCursor(const Screen& screen, IndexedImage& image) {
@@ -331,20 +325,9 @@ void WindowFrontend::Present(const Screen& screen) { Show(screen); }
 
 bool WindowFrontend::Show(const Screen& screen) {
   presented_ = &screen;
-  const bool same =
-      shown_.mode == screen.mode &&
-      (screen.mode == Mode::kGraphics ? shown_.pixels == screen.pixels
-                                      : shown_.text == screen.text && SameCursor(shown_, screen));
+  const bool same = ShowsSamePicture(shown_, screen);
   if (same && shown_ever_ && !dirty_) return false;
-  shown_.mode = screen.mode;
-  if (screen.mode == Mode::kGraphics) {
-    shown_.pixels = screen.pixels;
-  } else {
-    shown_.text = screen.text;
-    shown_.cursor_visible = screen.cursor_visible;
-    shown_.cursor_row = screen.cursor_row;
-    shown_.cursor_column = screen.cursor_column;
-  }
+  KeepPicture(shown_, screen);
   Draw();
   return !same;
 }
