@@ -43,14 +43,36 @@ class Pieces : public display::ScriptSource {
   std::size_t piece_;
 };
 
+// A refused script: the command line's message, with the script's line around the place, is
+// what the user reads; it must be text, whatever the script was, the same however the script was
+// read, and short however long the script.
+void CheckRefusal(const std::string& script, const display::KeyScriptError& error,
+                  const std::string& message, const std::string& streamed) {
+  FUZZ_CHECK(error.offset < script.size());
+  FUZZ_CHECK(!error.message.empty() && IsUtf8(error.message));
+  FUZZ_CHECK(!message.empty() && IsUtf8(message));
+  FUZZ_CHECK(streamed == message);
+  FUZZ_CHECK(message.size() < 1024);
+}
+
+// Recording writes each key in its script form; replaying that gives the same keys.
+void CheckRecordingReplays(const std::deque<std::string>& keys) {
+  std::string replay;
+  for (const std::string& key : keys) {
+    FUZZ_CHECK(IsKeyString(key));
+    const std::string form = display::KeyScriptForm(key);
+    FUZZ_CHECK(!form.empty());
+    replay += form;
+  }
+  const auto replayed = display::ParseKeyScript(replay);
+  FUZZ_CHECK(replayed.ok() && *replayed == keys);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string script(reinterpret_cast<const char*>(data), size);
   const auto keys = display::ParseKeyScript(script);
-
-  // The command line's message, with the script's line around the place, is what the user reads:
-  // it must be text, whatever the script was.
   cli::Options options;
   options.keys = script;
   auto loaded = cli::LoadKeys(options);
@@ -61,14 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(streamed.ok() == keys.ok());
 
   if (!keys) {
-    const display::KeyScriptError& error = keys.failure();
-    FUZZ_CHECK(error.offset < script.size());
-    FUZZ_CHECK(!error.message.empty() && IsUtf8(error.message));
-    const std::string& message = loaded.failure().message;
-    FUZZ_CHECK(!message.empty() && IsUtf8(message));
-    FUZZ_CHECK(streamed.failure().message == message);
-    // However long the script, the message quotes only a short piece of it.
-    FUZZ_CHECK(message.size() < 1024);
+    CheckRefusal(script, keys.failure(), loaded.failure().message, streamed.failure().message);
     return 0;
   }
   FUZZ_CHECK(*streamed == keys->size());
@@ -78,15 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     replayed_keys.push_back(key);
   }
   FUZZ_CHECK(replayed_keys == *keys);
-  // Recording writes each key in its script form; replaying that gives the same keys.
-  std::string replay;
-  for (const std::string& key : *keys) {
-    FUZZ_CHECK(IsKeyString(key));
-    const std::string form = display::KeyScriptForm(key);
-    FUZZ_CHECK(!form.empty());
-    replay += form;
-  }
-  const auto replayed = display::ParseKeyScript(replay);
-  FUZZ_CHECK(replayed.ok() && *replayed == *keys);
+  CheckRecordingReplays(*keys);
   return 0;
 }
