@@ -42,8 +42,7 @@ TEST(SetUpScript, WaitsForTheLockOfThePackageListsAndInstallsOnlyWhatIsMissing) 
               "  *install*) [ -e \"$STATE/lists\" ] || exit 100 ;;\n"
               "esac\n");
   // This file is tests/setup_script_test.cpp of the source tree.
-  const std::string common =
-      (fs::path(__FILE__).parent_path().parent_path() / "scripts" / "common.sh").string();
+  const std::string common = (fs::path(OSC_SOURCE_DIR) / "scripts" / "common.sh").string();
   const testing_support::Finished run = testing_support::RunProgramFile(
       "/usr/bin/env",
       {"PATH=" + folder + "bin:/usr/bin:/bin", "STATE=" + folder, "bash", "-c",
