@@ -147,15 +147,6 @@ TEST(ChildProcess, FindCommandLooksInTheProgramsFolderAndNamesTheSystemsPathWith
       << message;
 }
 
-bool ProcessEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() &&
-         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
-}
-
 // What a crash handler calls: the child and what it started, gone at once, even what ignores a
 // hang-up.
 TEST(ChildProcess, KillNowEndsTheChildAndWhatItStarted) {
@@ -176,7 +167,7 @@ TEST(ChildProcess, KillNowEndsTheChildAndWhatItStarted) {
   display::WaitForChild(*child);
   for (const pid_t started : {first, second}) {
     bool ended = false;
-    for (int i = 0; i < 200 && !(ended = ProcessEnded(started)); ++i) {
+    for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(started)); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(ended) << "process " << started << " still runs";

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -272,13 +273,12 @@ TEST_P(EndSignal, GivesTheTerminalBackWith128PlusTheSignal) {
 INSTANTIATE_TEST_SUITE_P(TerminalSession, EndSignal, testing::Values("INT", "HUP", "QUIT"));
 
 // True once the process is gone or no more than a corpse waiting to be reaped.
+// A pid as the pane printed it; anything else names no process, which has ended.
 bool ProcessEnded(const std::string& pid) {
-  std::ifstream stat("/proc/" + pid + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() &&
-         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+  pid_t number = 0;
+  const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), number);
+  if (error != std::errc{} || end != pid.data() + pid.size()) return true;
+  return testing_support::ProcessEnded(number);
 }
 
 // A signal by its name and number, and the exit status the program is to end with.

@@ -20,6 +20,7 @@
 #include "frontends/window/window.h"
 #include "system/png_file.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -268,16 +269,6 @@ TEST_F(WindowFrontendTest, EverySignalWhoseDefaultEndsTheProcessEndsWith128PlusT
   std::signal(SIGUSR2, SIG_DFL);
 }
 
-// True once the process is gone or no more than a corpse waiting to be reaped.
-bool ProcessEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() &&
-         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
-}
-
 TEST_F(WindowFrontendTest, ClosingWhileTheHelpRunsLeavesNoChild) {
   auto window = Open();
   ASSERT_NE(window, nullptr);
@@ -299,7 +290,7 @@ TEST_F(WindowFrontendTest, ClosingWhileTheHelpRunsLeavesNoChild) {
   pid_t pid = 0;
   ASSERT_TRUE(pid_file >> pid);
   bool ended = false;
-  for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
+  for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(ended) << "process " << pid << " still runs";
@@ -330,7 +321,7 @@ TEST_F(WindowFrontendTest, ASignalWhileTheHelpRunsLeavesNoChild) {
     pid_t pid = 0;
     ASSERT_TRUE(pid_file >> pid);
     bool ended = false;
-    for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
+    for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(ended) << "process " << pid << " still runs";
@@ -365,7 +356,7 @@ TEST_F(WindowFrontendTest, ACrashWhileTheHelpRunsKillsIt) {
   pid_t pid = 0;
   ASSERT_TRUE(pids >> pid);
   bool ended = false;
-  for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i) {
+  for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(ended) << "process " << pid << " still runs";

@@ -647,15 +647,6 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   return children;
 }
 
-bool ProcessEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() &&
-         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
-}
-
 // The X server going away while the window runs, with the help open or not: the program's own
 // line, status 1, and the help gone with it.
 TEST_F(WindowXvfbTest, LosingTheXServerEndsWithTheProgramsOwnLineAndStatusOne) {
@@ -692,7 +683,7 @@ TEST_F(WindowXvfbTest, LosingTheXServerEndsWithTheProgramsOwnLineAndStatusOne) {
               "osciloscopio: se ha perdido la conexi\u00f3n con la pantalla\n");
     for (const pid_t pid : helps) {
       bool ended = false;
-      for (int i = 0; i < 200 && !(ended = ProcessEnded(pid)); ++i)
+      for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i)
         std::this_thread::sleep_for(10ms);
       EXPECT_TRUE(ended) << "process " << pid << " still runs";
     }

@@ -85,4 +85,13 @@ display::Outcome RunSession(std::deque<std::string> keys) {
   return display::RunProgram(frontend, app::RunInstrument);
 }
 
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() &&
+         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+}
+
 }  // namespace testing_support

@@ -3,6 +3,8 @@
 // Helpers shared by the tests: the screen as pictures, whole headless sessions, and the built
 // programs run as a user runs them.
 
+#include <sys/types.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ struct Finished {
 // within `limit_seconds` is killed.
 Finished RunProgramFile(const std::string& program, std::vector<std::string> args,
                         const std::string& files, int limit_seconds = 60);
+
+// True once the process is gone or no more than a corpse waiting to be reaped.
+bool ProcessEnded(pid_t pid);
 
 // Runs the instrument headless with these key strings and returns how it ended.
 display::Outcome RunSession(std::deque<std::string> keys = {});
