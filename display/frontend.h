@@ -18,9 +18,10 @@ class Frontend {
   // only when something changed.
   virtual void Present(const Screen& screen) = 0;
 
-  // The next key string if one is waiting. When none is, the front-end may show the screen and
-  // wait a few milliseconds for input before returning the empty string, so that a program
-  // polling in a loop costs no CPU. Headless ends the session here when its script is used up.
+  // The next key string if one is waiting. When none is, the front-end shows the screen and may
+  // sleep until a key comes, since nothing else changes what the program does next, or return the
+  // empty string sooner; a program waiting for a key asks again. Headless ends the session here
+  // when its script is used up.
   virtual std::string ReadKey(const Screen& screen) = 0;
 
   // The tick counter: 18.20648193359375 ticks a second.

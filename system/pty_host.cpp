@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
@@ -165,6 +166,7 @@ PtyHost::PtyHost() : vt_(vterm_new(kRows, kColumns)) {
 }
 
 PtyHost::~PtyHost() {
+  if (child_end_ >= 0) close(child_end_);
   // Closing the terminal hangs up on the child's session.
   if (master_ >= 0) close(master_);
   if (pid_ > 1 && !reaped_) {
@@ -230,20 +232,40 @@ Status PtyHost::Start(std::string_view command, const char* shell) {
     return child.failure();
   }
   pid_ = *child;
+  // The child's end as something to read (through syscall(2): the C library's header for it
+  // lacks C linkage), for a wait that outlasts its terminal's hang-up.
+  child_end_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   return Done{};
 }
 
 bool PtyHost::Pump(int timeout_ms) {
   if (master_ < 0) return false;
+  if (timeout_ms > 0) return Wait(WaitClock::now() + std::chrono::milliseconds(timeout_ms));
   Flush();
-  if (timeout_ms > 0 && hung_up_) {
-    // Nothing more can come; the wait is kept all the same, so that a loop waiting for the
-    // child's end does not spin.
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
-  } else if (timeout_ms > 0) {
-    pollfd terminal{master_, POLLIN, 0};
-    poll(&terminal, 1, timeout_ms);
+  const bool came = Drain(kPumpLimit);
+  Flush();
+  return came;
+}
+
+bool PtyHost::Wait(WaitClock::time_point deadline, std::span<pollfd> others) {
+  Flush();
+  std::vector<pollfd> fds(others.begin(), others.end());
+  if (master_ >= 0 && !hung_up_) {
+    const short keys_waiting = to_child_.empty() ? 0 : POLLOUT;
+    fds.push_back({master_, static_cast<short>(POLLIN | keys_waiting), 0});
   }
+  if (pid_ == 0 || reaped_) {
+    // Ended, or never started: nothing to wait for.
+    deadline = WaitClock::now();
+  } else if (child_end_ >= 0) {
+    fds.push_back({child_end_, POLLIN, 0});
+  } else if (hung_up_) {
+    // Nothing tells of the end but asking: asked again every so often.
+    deadline = std::min(deadline, WaitClock::now() + std::chrono::milliseconds(100));
+  }
+  PollUntil(fds, deadline);
+  for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = fds[i].revents;
+  if (master_ < 0) return false;
   const bool came = Drain(kPumpLimit);
   Flush();
   return came;

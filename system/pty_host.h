@@ -1,14 +1,17 @@
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "display/result.h"
 #include "display/screen.h"
 #include "system/child_process.h"
+#include "system/wait.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -17,7 +20,8 @@ namespace display {
 
 // A command run on a pseudo-terminal of its own, 80 x 25, whose screen a terminal emulator keeps
 // and which is read back as text cells: how a window shows the help program on its own text
-// screen, as the original display did. Nothing blocks: the owner pumps it from its event loop.
+// screen, as the original display did. Nothing blocks but the waits asked for: the owner pumps it
+// from its event loop, or sleeps in Wait on it and on its own descriptors at once.
 class PtyHost {
  public:
   // The terminal type the child is told it runs on.
@@ -38,6 +42,15 @@ class PtyHost {
   // Takes in what the child has written, waiting up to timeout_ms for something to come (0: not at
   // all), and passes on what the terminal answers. True when anything came.
   bool Pump(int timeout_ms);
+
+  // Sleeps in the kernel until the child writes, its terminal can take keys still waiting for it,
+  // its side hangs up or it ends; or until one of `others` (the owner's own descriptors: its
+  // display's connection, the pipe its signal handlers write to) is ready, as their revents then
+  // tell; or until `deadline` (kNoDeadline: none). A signal handler that runs ends the wait too.
+  // Then takes in what came, as Pump. True when anything came from the child. Once the child has
+  // ended, or before Start, it returns at once: ask Ended(). Nothing wakes it while the child
+  // waits for a key.
+  bool Wait(WaitClock::time_point deadline, std::span<pollfd> others = {});
 
   // Types a key string, as ReadKey gives them, on the child's terminal: characters as UTF-8, Enter
   // as CR, Backspace as DEL, Esc as itself, the cursor and function keys as the escape sequences
@@ -64,6 +77,7 @@ class PtyHost {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int master_ = -1;
+  int child_end_ = -1;  // readable once the child has ended (a pidfd); -1 where there is none
   pid_t pid_ = 0;
   bool reaped_ = false;
   bool hung_up_ = false;  // the terminal has no child side left

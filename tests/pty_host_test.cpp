@@ -3,11 +3,14 @@
 #include "system/pty_host.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -195,6 +198,73 @@ TEST_F(PtyHostTest, ACommandStillRunningIsHungUpOnAndReaped) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// Waits for the host with Wait, until `done` holds for its screen or ten seconds have passed; how
+// many times it woke, or -1 when the time ran out.
+int WaitsUntil(display::PtyHost& host, display::Screen& screen, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (int wakes = 0;; ++wakes) {
+    host.CopyTo(screen);
+    if (done()) return wakes;
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    host.Wait(deadline);
+  }
+}
+
+// How many times Wait wakes over `span` while nothing happens.
+int WakesOver(display::PtyHost& host, std::chrono::milliseconds span,
+              std::span<pollfd> others = {}) {
+  int wakes = 0;
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until) {
+    host.Wait(until, others);
+    ++wakes;
+  }
+  return wakes;
+}
+
+TEST_F(PtyHostTest, WaitSleepsWhileTheCommandWaitsAndWakesForWhatItWrites) {
+  ASSERT_TRUE(host_.Start("echo listo; read -r line; echo \"eco: $line\"; read -r line").ok());
+  ASSERT_GE(WaitsUntil(host_, screen_, [&] { return Row(1) == "listo"; }), 0) << Screen();
+  // Waiting for a line, the command writes nothing: the wait ends only at its deadline.
+  EXPECT_LE(WakesOver(host_, std::chrono::milliseconds(500)), 2);
+  host_.SendKey("hola\r");
+  EXPECT_GE(WaitsUntil(host_, screen_, [&] { return Row(3) == "eco: hola"; }), 0) << Screen();
+  EXPECT_FALSE(host_.Ended());
+}
+
+TEST_F(PtyHostTest, WaitOutlastsTheTerminalsHangUpUntilTheCommandEnds) {
+  // The command lets go of its terminal, which hangs up, and ends a while later.
+  ASSERT_TRUE(host_.Start("exec </dev/null >/dev/null 2>&1; sleep 0.5").ok());
+  const int wakes = WaitsUntil(host_, screen_, [&] { return host_.Ended(); });
+  EXPECT_GE(wakes, 0);
+  // The hang-up, the end, and no more: no wake-ups in steps while it runs on.
+  EXPECT_LE(wakes, 3);
+}
+
+TEST_F(PtyHostTest, WaitEndsForTheOwnersDescriptorsAndTellsWhichIsReady) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_TRUE(host_.Start("echo listo; read -r line").ok());
+  ASSERT_GE(WaitsUntil(host_, screen_, [&] { return Row(1) == "listo"; }), 0) << Screen();
+  pollfd others[2] = {{pipe_fds[0], POLLIN, 0}, {pipe_fds[1], 0, 0}};
+  EXPECT_LE(WakesOver(host_, std::chrono::milliseconds(300), others), 2);
+  EXPECT_EQ(others[0].revents, 0);
+  ASSERT_EQ(write(pipe_fds[1], "x", 1), 1);
+  host_.Wait(std::chrono::steady_clock::now() + std::chrono::seconds(10), others);
+  EXPECT_EQ(others[0].revents, POLLIN);
+  EXPECT_EQ(others[1].revents, 0);
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+TEST_F(PtyHostTest, WaitReturnsAtOnceBeforeStartAndAfterTheEnd) {
+  EXPECT_FALSE(host_.Wait(display::kNoDeadline));
+  ASSERT_TRUE(host_.Start("true").ok());
+  ASSERT_GE(WaitsUntil(host_, screen_, [&] { return host_.Ended(); }), 0);
+  host_.Wait(display::kNoDeadline);
+  EXPECT_TRUE(host_.Ended());
+}
+
 // The help program as the window shows it.
 class HelpOnPtyTest : public PtyHostTest {
  protected:
@@ -216,6 +286,14 @@ TEST_F(HelpOnPtyTest, PagesHaveABoldHeadingARuleAndAReversedPromptOnRow25) {
     SCOPED_TRACE(row);
     EXPECT_EQ(Row(row).find('?'), std::string::npos);
   }
+}
+
+TEST_F(HelpOnPtyTest, AWaitSleepsWhileAPageIsShown) {
+  EXPECT_LE(WakesOver(host_, std::chrono::milliseconds(500)), 2);
+  host_.SendKey(" ");
+  EXPECT_GE(WaitsUntil(host_, screen_, [&] { return Row(25).find("2 de ") != std::string::npos; }),
+            0)
+      << Screen();
 }
 
 TEST_F(HelpOnPtyTest, AnyKeyTurnsThePageAndEscLeaves) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "help/help_pages.h"
@@ -165,6 +166,31 @@ class TerminalSession : public testing::Test {
     Output("kill -" + std::to_string(number) + " " + pid);
   }
 
+  // How many times the program has gone to sleep and been woken (its voluntary context switches,
+  // as the kernel counts them); -1 when it cannot be told.
+  long Wakeups() {
+    std::string pid = ReadFile(dir_ + "pid.txt");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    std::istringstream status(ReadFile("/proc/" + pid + "/status"));
+    constexpr std::string_view kField = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with(kField)) return std::stol(line.substr(kField.size()));
+    }
+    return -1;
+  }
+
+  // Left alone for two seconds, once what it was doing has settled, the program sleeps: it wakes
+  // no more than a couple of times.
+  void ExpectAsleep(const char* where) {
+    SCOPED_TRACE(where);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long before = Wakeups();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long after = Wakeups();
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 2);
+  }
+
   // What still runs in the pane's session besides the pane's own process, which waits once the
   // program has ended: what the program or its help left behind. A corpse waiting for init to
   // reap it counts as gone.
@@ -231,6 +257,30 @@ TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
   Type("Enter");
   EXPECT_TRUE(
       WaitFor([&] { return PaneFlags() == "1 0\n" && PictureShown(); }, std::chrono::seconds(10)));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+// Waiting for a key, in the main loop or in a number entry, and waiting for the help program,
+// nothing pending: the program sleeps until something comes. (After the closing notice the
+// terminal's program has ended.)
+TEST_F(TerminalSession, SleepsWhileItWaitsAndNothingHappens) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ExpectAsleep("the main loop");
+  const std::string before = Pane();
+  Type("F 5");
+  ASSERT_TRUE(WaitFor([&] { return Pane() != before; }, std::chrono::seconds(10)));
+  ExpectAsleep("the frequency's entry");
+  Type("Enter");
+  ASSERT_TRUE(HelpComesUp()) << PaneText();
+  ExpectAsleep("the help program");
+  Type("Enter");
+  ASSERT_TRUE(
+      WaitFor([&] { return PaneFlags() == "1 0\n" && PictureShown(); }, std::chrono::seconds(10)));
+  // Still awake to what comes: a key is taken at once, and a signal ends it.
+  const std::string shown = Pane();
+  Type("Right");
+  EXPECT_TRUE(WaitFor([&] { return Pane() != shown; }, std::chrono::seconds(10)));
   Signal("TERM");
   ExpectEnd("143\n");
 }

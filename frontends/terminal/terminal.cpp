@@ -20,6 +20,7 @@
 #include "frontends/terminal/sixel.h"
 #include "system/child_process.h"
 #include "system/files.h"
+#include "system/wait.h"
 
 namespace display {
 namespace {
@@ -490,17 +491,16 @@ void TerminalFrontend::Pump(Clock::time_point deadline, Until until, const Scree
       continue;
     }
     if (now >= deadline) return;
-    if (WaitForInput(now, deadline)) ReadInput(events);
+    if (WaitForInput(deadline)) ReadInput(events);
   }
 }
 
-bool TerminalFrontend::WaitForInput(Clock::time_point now, Clock::time_point deadline) {
+bool TerminalFrontend::WaitForInput(Clock::time_point deadline) {
   Clock::time_point wake_at = deadline;
   if (decoder_.Pending()) wake_at = std::min(wake_at, pending_deadline_);
-  // Rounded up, so that a wait never ends just before its moment and spins.
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+  // One sleep to the moment itself, or for as long as nothing comes when there is none.
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_terminal.wake[0], POLLIN, 0}};
-  const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(wait, 1000)));
+  const int ready = PollUntil(fds, wake_at);
   if (ready < 0 && errno != EINTR) LoseTerminal();
   if (ready <= 0) return false;
   if (fds[1].revents & POLLIN) DrainWake();
@@ -522,9 +522,9 @@ void TerminalFrontend::ReadInput(std::vector<TerminalEvent>& events) {
 std::string TerminalFrontend::ReadKey(const Screen& screen) {
   if (keys_.empty()) {
     Present(screen);
-    // Wait for a key until the next tick at most: the program's waiting loop then costs a few
-    // wake-ups a second and no busy polling.
-    Pump(clock_.TimeOfTick(clock_.Ticks() + 1), Until::kKey, &screen);
+    // Nothing but a key can change what the program does next, so the wait sleeps until one
+    // comes (or an end): no wake-up while the user does nothing.
+    Pump(kNoDeadline, Until::kKey, &screen);
     end_signals::RaiseIfEnded();
   }
   if (keys_.empty()) return "";

@@ -67,14 +67,15 @@ class TerminalFrontend : public Frontend {
   using Clock = TickClock::Clock;
   enum class Until { kDeadline, kKey, kAttributes };
 
-  // Reads and decodes what the terminal sends until `deadline`, or sooner when `until` is met or an
-  // end has come. Redraws `screen`, if given, when the terminal was resized or resumed meanwhile.
   // Asks the terminal (of type `term`) what it can show, and chooses the graphics and colours.
   void Ask(const char* term);
+  // Reads and decodes what the terminal sends until `deadline` (kNoDeadline: none), or sooner
+  // when `until` is met or an end has come. Redraws `screen`, if given, when the terminal was
+  // resized or resumed meanwhile.
   void Pump(Clock::time_point deadline, Until until, const Screen* screen);
   // Sleeps until the terminal sends something, a signal handler wakes the wait, `deadline` or the
   // moment a sequence begun is taken as it stands; true when there is something to read.
-  bool WaitForInput(Clock::time_point now, Clock::time_point deadline);
+  bool WaitForInput(Clock::time_point deadline);
   // Takes in what the terminal sent.
   void ReadInput(std::vector<TerminalEvent>& events);
   void Dispatch(std::vector<TerminalEvent>& events);

@@ -1,0 +1,57 @@
+// The waits that sleep in the kernel: the timeout that ends one at its moment, and a wait on
+// descriptors.
+#include "system/wait.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+using display::kNoDeadline;
+using display::TimeoutUntil;
+using display::WaitClock;
+using std::chrono::nanoseconds;
+
+TEST(TimeoutUntil, IsTheTimeLeftToTheNanosecondWithoutALimit) {
+  const WaitClock::time_point now = WaitClock::time_point(std::chrono::hours(1000));
+  struct Case {
+    std::int64_t left_ns;
+    time_t seconds;
+    long nanoseconds;
+  } cases[] = {
+      {-5'000'000'000, 0, 0},  // a deadline that has passed: at once
+      {0, 0, 0},
+      {1, 0, 1},
+      {54'925'494, 0, 54'925'494},  // a tick, not rounded to the millisecond
+      {999'999'999, 0, 999'999'999},
+      {1'000'000'000, 1, 0},
+      {1'500'000'001, 1, 500'000'001},
+      {86'400'000'000'001, 86400, 1},  // a day's delay in one sleep, not in steps of a second
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left_ns);
+    const std::optional<timespec> timeout = TimeoutUntil(now, now + nanoseconds(c.left_ns));
+    ASSERT_TRUE(timeout.has_value());
+    EXPECT_EQ(timeout->tv_sec, c.seconds);
+    EXPECT_EQ(timeout->tv_nsec, c.nanoseconds);
+  }
+  EXPECT_FALSE(TimeoutUntil(now, kNoDeadline).has_value());
+}
+
+TEST(PollUntil, TellsWhatIsReadyOrThatTheDeadlineCame) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pollfd read_end{fds[0], POLLIN, 0};
+  EXPECT_EQ(display::PollUntil({&read_end, 1}, WaitClock::now() - std::chrono::seconds(1)), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  // Ready: no deadline needed.
+  EXPECT_EQ(display::PollUntil({&read_end, 1}, kNoDeadline), 1);
+  EXPECT_EQ(read_end.revents, POLLIN);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
