@@ -1,6 +1,10 @@
 // The built program, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -52,6 +56,69 @@ TEST_F(CliTest, AScriptRunsUntilTheProgramWaitsForAKeyThatIsNotThere) {
   EXPECT_TRUE(testing_support::SamePicture(expected, *written));
 }
 
+// A handout in one run: each <Foto> saves the screen there, numbered from the --screenshot name,
+// and each picture equals the final screenshot of a session of the script cut off at its <Foto>
+// (one after Esc takes the closing notice the program ends on).
+TEST_F(CliTest, EachFotoOfAScriptSavesThePictureOfASessionEndingThere) {
+  const std::string script =
+      "<Foto><Left><Left><Left><Left>F2500<Enter><foto>\n<Up>T1<Return><FOTO><Foto><Esc><Foto>";
+  const std::string png = TempFile("clase.png");
+  for (int n = 1; n <= 6; ++n) std::remove(TempFile("clase-" + std::to_string(n) + ".png").c_str());
+  const Finished run = Osciloscopio({"--headless", "--keys", script, "--screenshot", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto steps = display::ParseKeyScript(script);
+  ASSERT_TRUE(steps);
+  std::deque<std::string> keys;
+  int pictures = 0;
+  for (const std::string& step : *steps) {
+    if (!display::IsPicture(step)) {
+      keys.push_back(step);
+      continue;
+    }
+    const std::string name = TempFile("clase-" + std::to_string(++pictures) + ".png");
+    SCOPED_TRACE(name);
+    testing_support::RunSession(keys);
+    const display::Result<display::IndexedImage> written = display::ReadPng(name);
+    ASSERT_TRUE(written) << written.failure().message;
+    EXPECT_TRUE(
+        testing_support::SamePicture(display::RenderScreen(display::services().screen), *written));
+  }
+  EXPECT_EQ(pictures, 5);
+  EXPECT_EQ(ReadFile(TempFile("clase-6.png")), "");
+  // The last one is the closing notice in text mode, as is the final screenshot.
+  const display::Result<display::IndexedImage> last = display::ReadPng(png);
+  ASSERT_TRUE(last) << last.failure().message;
+  EXPECT_EQ(last->height, 400);
+  EXPECT_TRUE(testing_support::SamePicture(*display::ReadPng(TempFile("clase-5.png")), *last));
+}
+
+// --scale sizes every picture, and the numbers follow the name's own extension; a picture that
+// cannot be written is told, the others are written and the status is 1.
+TEST_F(CliTest, ThePicturesOfAScriptAtScaleAndWhenOneCannotBeWritten) {
+  const std::string png = TempFile("Hoja.PNG");
+  const Finished run =
+      Osciloscopio({"--headless", "--keys", "<Foto>x<Foto>", "--scale", "2", "--screenshot", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const std::string& name : {TempFile("Hoja-1.PNG"), TempFile("Hoja-2.PNG"), png}) {
+    const display::Result<display::IndexedImage> written = display::ReadPng(name);
+    ASSERT_TRUE(written) << written.failure().message;
+    EXPECT_EQ(written->width, 1280);
+  }
+
+  // A folder where the second picture should go.
+  const std::string blocked = TempFile("b.png");
+  for (const char* name : {"b-1.png", "b-3.png", "b.png"}) std::remove(TempFile(name).c_str());
+  ASSERT_TRUE(mkdir(TempFile("b-2.png").c_str(), 0700) == 0 || errno == EEXIST);
+  const Finished failed =
+      Osciloscopio({"--headless", "--keys", "<Foto>x<Foto>y<Foto>", "--screenshot", blocked});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(TempFile("b-2.png")), std::string::npos) << failed.err;
+  EXPECT_TRUE(display::ReadPng(TempFile("b-1.png")));
+  EXPECT_TRUE(display::ReadPng(TempFile("b-3.png")));
+  EXPECT_TRUE(display::ReadPng(blocked));
+}
+
 TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
   const std::string png = TempFile("screen.png");
   const std::string script = TempFile("script");
@@ -61,18 +128,27 @@ TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
     std::string message;
   } cases[] = {
       {{"--headless", "--keys", "<Nope>", "--screenshot", png},
-       "osciloscopio: --keys, byte 0: nombre de tecla desconocido: <Nope>"},
+       "osciloscopio: --keys, byte 1: nombre de tecla desconocido: <Nope>"},
       {{"--headless", "--keys", "F2<Enterr", "--screenshot", png},
-       "osciloscopio: --keys, byte 2: "},
+       "osciloscopio: --keys, byte 3: "},
       {{"--headless", "--keys", "T5 \u20ac<Enter>", "--screenshot", png},
-       "osciloscopio: --keys, byte 3: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no existe en "
+       "osciloscopio: --keys, byte 4: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no existe en "
        "la p\u00e1gina de c\u00f3digos 437"},
       {{"--headless", "--keys-file", script, "--screenshot", png},
        "osciloscopio: " + script +
-           ", l\u00ednea 2, columna 3 (byte 14): nombre de tecla "
+           ", l\u00ednea 2, columna 3 (byte 15): nombre de tecla "
            "desconocido: <Entre>"},
       {{"--headless", "--keys-file", TempFile("missing"), "--screenshot", png},
        "osciloscopio: no se puede leer el guion " + TempFile("missing") + ": "},
+      // A <Foto> needs a --screenshot name to number its pictures from.
+      {{"--headless", "--keys", "F5<Enter><Foto>"},
+       "osciloscopio: --keys, byte 10: <Foto> guarda la pantalla solo con --headless "
+       "--screenshot ARCHIVO.png, en ARCHIVO-1.png, ARCHIVO-2.png\u2026\n"
+       "  F5<Enter><Foto>\n"
+       "           ^\n"},
+      {{"--headless", "--keys", "<foto>", "--screenshot", "-"},
+       "osciloscopio: --keys, byte 1: <foto> guarda la pantalla solo con --headless"},
+      {{"--window", "--keys", "<Foto>"}, "osciloscopio: --keys, byte 1: <Foto> guarda"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -130,6 +206,12 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {{"--record", "/no/such/folder/record", "--headless"}, 1, "", "/no/such/folder/record"},
       {{"--scale", "17"}, 2, "", "--scale necesita un n\u00famero entero de 1 a 16", true},
       {{"--screenshot", "x.png", "--terminal"}, 2, "", "--screenshot solo vale con --headless"},
+      // The picture is PNG, whatever the name says.
+      {{"--headless", "--screenshot", "x.jpg"},
+       2,
+       "",
+       "--screenshot x.jpg: la imagen se guarda en PNG; d\u00e9 un nombre acabado en .png"},
+      {{"--headless", "--screenshot", "png"}, 2, "", "acabado en .png"},
       {{"--help"}, 0, "--keys-file ARCHIVO", ""},
       {{"--version"}, 0, "osciloscopio ", ""},
   };
