@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/state.h"
+#include "display/graphics/font.h"
 #include "display/image/picture.h"
 #include "display/input/key_script.h"
+#include "display/input/keys.h"
+#include "display/text/utf8.h"
 #include "system/png_file.h"
 #include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
@@ -246,7 +250,8 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "  --keys-file ARCHIVO    lo mismo, con el guion tomado de un archivo\n"
           "  --screenshot ARCHIVO   al acabar una sesi\u00f3n --headless, guarda la pantalla en "
           "PNG\n"
-          "                         (con - la escribe por la salida est\u00e1ndar)\n"
+          "                         (el nombre acaba en .png; con - la escribe por la salida\n"
+          "                         est\u00e1ndar), y cada <Foto> del guion, numerada\n"
           "  --scale N              ventana, o imagen de --headless, de N veces 640 x 480\n"
           "  --fullscreen           ventana a pantalla completa\n"
           "  --record ARCHIVO       guarda las teclas pulsadas como guion\n"
@@ -254,20 +259,74 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "  --version              muestra la versi\u00f3n\n"
           "\n"
           "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
-          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda), Esc (salir).\n"
-          "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant (guarda la pantalla\n"
-          "en osciloscopio-AAAAMMDD-HHMMSS.png).\n"
-          "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
-          "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12>, <Alt-X> y <Ctrl-X> (X una letra; con\n"
-          "Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 a 255) y <lt> para '<'. Los saltos\n"
-          "de l\u00ednea del guion no teclean nada, as\u00ed que un guion puede ocupar varias\n"
-          "l\u00edneas.\n");
+          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda: cualquier "
+          "tecla\n"
+          "pasa de p\u00e1gina, Esc o Q la deja), Esc (salir).\n"
+          "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant o Ctrl+S (guarda\n"
+          "la pantalla en osciloscopio-AAAAMMDD-HHMMSS.png en la carpeta actual).\n"
+          "\n"
+          "M\u00e1rgenes: frecuencia de 1 a 200000 Hz; tensi\u00f3n de m\u00e1s de 0 hasta 150 Vpp "
+          "(un\n"
+          "n\u00famero fuera de ellos no cambia nada). Las 12 sensibilidades, por divisi\u00f3n:\n"
+          "  20 V  10 V  5 V  2 V  1 V  500 mV  200 mV  100 mV  50 mV  20 mV  10 mV  5 mV\n"
+          "Las 18 bases de tiempos, por divisi\u00f3n:\n"
+          "  500 ms  200 ms  100 ms  50 ms  20 ms  10 ms  5 ms  2 ms  1 ms  500 \u00b5s\n"
+          "  200 \u00b5s  100 \u00b5s  50 \u00b5s  20 \u00b5s  10 \u00b5s  5 \u00b5s  500 ns  200 "
+          "ns\n"
+          "(tras 5 \u00b5s viene 500 ns: no hay 2 \u00b5s ni 1 \u00b5s por divisi\u00f3n).\n"
+          "Al empezar: 200 mV/div, 100 \u00b5s/div, 1 kHz y 1 Vpp.\n"
+          "\n"
+          "Nombres del guion, en may\u00fasculas o min\u00fasculas: <Esc> <Enter> <BS> <Tab> <Up>\n"
+          "<Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>...<F12>,\n"
+          "<Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de 0\n"
+          "a 255) y <lt> para '<'. Tambi\u00e9n valen <Escape>, <Return> <CR> <Intro>,\n"
+          "<Backspace> <BSpace> <Retroceso>, <PageUp> <RePag>, <PageDown> <AvPag>,\n"
+          "<Insert>, <Delete> <Supr>, <Inicio>, <Fin>, <Shift-Tab>, y <Space> <Spc>\n"
+          "<Espacio> para el espacio. Los saltos de l\u00ednea del guion no teclean nada,\n"
+          "as\u00ed que un guion puede ocupar varias l\u00edneas.\n"
+          "<Foto> no es una tecla: con --headless --screenshot guarda la pantalla en ese\n"
+          "punto. Por ejemplo,\n"
+          "  osciloscopio --headless --screenshot clase.png \\\n"
+          "    --keys '<Foto><Left><Left><Left>F500<Enter><Foto><Down>T2<Enter>'\n"
+          "guarda la primera pantalla en clase-1.png, 500 Hz a 1 ms/div en clase-2.png y,\n"
+          "al acabar, 2 Vpp a 500 mV/div en clase.png.\n");
   EXPECT_EQ(help.err, "");
   const Finished bogus = Osciloscopio({"--headless", "--terminal"});
   EXPECT_EQ(bogus.status, 2);
   EXPECT_EQ(bogus.out, "");
   EXPECT_EQ(bogus.err,
             "osciloscopio: elija solo una de --headless, --window y --terminal\n" + usage);
+}
+
+// What --help tells of the ranges and of the script's names comes from the instrument's tables
+// and the key table: every sensitivity and time base in its order, every other spelling.
+TEST_F(CliTest, TheHelpTellsTheInstrumentsRangesAndEveryOtherSpelling) {
+  const Finished help = Osciloscopio({"--help"});
+  app::FillRangeTables();
+  const auto row = [](auto first, auto last) {
+    std::string text;
+    for (auto label = first; label != last; ++label) {
+      text += "  ";
+      for (const char c : *label) {
+        if (c != ' ' || text.back() != ' ') {
+          display::AppendUtf8(text, display::kCp437ToUnicode[static_cast<std::uint8_t>(c)]);
+        }
+      }
+    }
+    return text + "\n";
+  };
+  const auto& volts = app::VoltLabel;
+  const auto& times = app::TimeLabel;
+  EXPECT_NE(help.out.find(":\n" + row(volts.begin(), volts.end()) + "Las 18 bases"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find(":\n" + row(times.begin(), times.begin() + 10) +
+                          row(times.begin() + 10, times.end()) + "(tras 5"),
+            std::string::npos)
+      << help.out;
+  for (const display::KeyNameAlias& alias : display::kKeyNameAliases) {
+    EXPECT_NE(help.out.find("<" + std::string(alias.name) + ">"), std::string::npos) << alias.name;
+  }
 }
 
 }  // namespace
