@@ -44,7 +44,7 @@ TEST(LinkKeys, ABadLinkIsRefusedWithThePlace) {
       // The command line's message, naming the link's parameter.
       {"?keys=F2%3CNope%3E",
        "?keys=, byte 3: nombre de tecla desconocido: <Nope>; se conocen <Esc> <Enter> <BS> "
-       "<Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>\u2026<F12> "
+       "<Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>\u2026<F12>, "
        "<Space>, <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de "
        "0 a 255), <lt> y <Foto> (guarda la pantalla)\n  F2<Nope>\n    ^"},
       // A link saves no pictures.

@@ -90,7 +90,7 @@ std::string KnownNames() {
     if (!names.empty()) names += named.key == NamedKey::kF12 ? "\u2026" : " ";
     names += "<" + std::string(named.script_name) + ">";
   }
-  return names + " <Space>, <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), " +
+  return names + ", <Space>, <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), " +
          "<Scan-N> (N de 0 a 255), <" + std::string(kLessThanName) + "> y <" +
          std::string(kPictureName) + "> (guarda la pantalla)";
 }
