@@ -95,7 +95,8 @@ display::Result<std::shared_ptr<Descriptor>> CopyAside(const std::string& path) 
   return copy;
 }
 
-display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::string& path) {
+display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::string& path,
+                                                                display::PictureRule pictures) {
   auto fd = std::make_shared<Descriptor>(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!*fd) return CannotRead(path, errno);
   struct stat info {};
@@ -103,7 +104,8 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
   if (S_ISDIR(info.st_mode)) return CannotRead(path, EISDIR);
   if (S_ISREG(info.st_mode)) {
     FileText checked(fd, path, true);
-    const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, path);
+    const display::Result<std::uint64_t> keys =
+        display::CheckKeyScript(checked, path, std::move(pictures));
     if (!keys) return keys.failure();
     return std::unique_ptr<display::KeySequence>(
         std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(fd, path, true), *keys));
@@ -111,7 +113,8 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
   display::Result<std::shared_ptr<Descriptor>> copy = CopyAside(path);
   if (!copy) return copy.failure();
   FileText checked(fd, path, false, (*copy)->get());
-  const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, path);
+  const display::Result<std::uint64_t> keys =
+      display::CheckKeyScript(checked, path, std::move(pictures));
   if (!keys) return keys.failure();
   return std::unique_ptr<display::KeySequence>(std::make_unique<display::ScriptReplay>(
       std::make_unique<FileText>(*copy, path, true), *keys));
@@ -119,14 +122,16 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
 
 }  // namespace
 
-display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options) {
-  if (options.keys_file) return LoadFile(*options.keys_file);
+display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options,
+                                                                display::PictureRule pictures) {
+  if (options.keys_file) return LoadFile(*options.keys_file, std::move(pictures));
   if (!options.keys) {
     return std::unique_ptr<display::KeySequence>(
         std::make_unique<display::KeyList>(std::deque<std::string>{}));
   }
   OwnedText checked(*options.keys);
-  const display::Result<std::uint64_t> keys = display::CheckKeyScript(checked, "--keys");
+  const display::Result<std::uint64_t> keys =
+      display::CheckKeyScript(checked, "--keys", std::move(pictures));
   if (!keys) return keys.failure();
   return std::unique_ptr<display::KeySequence>(
       std::make_unique<display::ScriptReplay>(std::make_unique<OwnedText>(*options.keys), *keys));

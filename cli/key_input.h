@@ -14,7 +14,8 @@ namespace cli {
 // copied aside as it is checked, to a file without a name in the temporary folder. Fails when the
 // file cannot be read or the script is bad or longer than display::kMaxKeyScriptBytes; the
 // message names the place, with the script's text around it and a mark under the offending
-// character.
-display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options);
+// character. A <Foto> of the script is refused as `pictures` says.
+display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options,
+                                                                display::PictureRule pictures);
 
 }  // namespace cli

@@ -52,10 +52,17 @@ bool ScreenshotToStandardOutput(const cli::Options& options) {
 
 bool IsStandardOutputName(const std::string& path) { return path == "-"; }
 
-// The files the session writes, opened before the front-end takes the screen.
+// The scale of the pictures of --screenshot and of the script's <Foto> marks.
+int PictureScale(const cli::Options& options) {
+  return options.settings.scale > 0 ? options.settings.scale : 1;
+}
+
+// The files the session writes, opened before the front-end takes the screen; the pictures of
+// <Foto>, in the folder of --screenshot, as the script reaches them.
 struct Outputs {
   std::optional<display::OutputFile> screenshot;
   std::optional<cli::Record> record;
+  std::optional<cli::ScriptPictures> pictures;
 };
 
 // Opens every output file, telling of each one that cannot be written; false if any.
@@ -76,6 +83,9 @@ bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
       opened = false;
     }
   }
+  if (options.screenshot && !cli::PictureRuleOf(options).refused) {
+    outputs.pictures.emplace(*options.screenshot, PictureScale(options));
+  }
   if (options.record) {
     if (display::Result<display::OutputFile> file =
             display::OutputFile::Create(*options.record, "el guion")) {
@@ -88,12 +98,19 @@ bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
   return opened;
 }
 
-// Runs the instrument on the front-end with the script typed first and every key read recorded,
-// if asked. The front-end is gone (window closed, terminal restored) when this returns, so that
-// what follows is written to the user's own terminal.
+// Runs the instrument on the front-end with the script typed first, its <Foto> marks saved and
+// every key read recorded, if asked. The front-end is gone (window closed, terminal restored)
+// when this returns, so that what follows is written to the user's own terminal.
 display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
-                     std::unique_ptr<display::KeySequence> keys, cli::Record* record) {
-  display::ScriptedKeys scripted(*frontend, std::move(keys));
+                     std::unique_ptr<display::KeySequence> keys, Outputs& outputs) {
+  cli::Record* record = outputs.record ? &*outputs.record : nullptr;
+  display::ScriptedKeys::TakePicture take_picture;
+  if (outputs.pictures) {
+    take_picture = [&pictures = *outputs.pictures](const display::Screen& screen) {
+      pictures.Take(screen);
+    };
+  }
+  display::ScriptedKeys scripted(*frontend, std::move(keys), std::move(take_picture));
   std::optional<display::RecordingFrontend> recorder;
   display::Frontend* runs = &scripted;
   if (record != nullptr) {
@@ -120,9 +137,14 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
   if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
   const display::Screen& screen = display::services().screen;
   int status = 0;
+  if (outputs.pictures) {
+    for (const display::Failure& failure : outputs.pictures->failures()) {
+      Complain(failure.message);
+      status = kExitFailure;
+    }
+  }
   if (outputs.screenshot) {
-    const display::Status saved = SaveScreenshot(
-        *outputs.screenshot, options.settings.scale > 0 ? options.settings.scale : 1);
+    const display::Status saved = SaveScreenshot(*outputs.screenshot, PictureScale(options));
     if (!saved) {
       Complain(saved.failure().message);
       status = kExitFailure;
@@ -165,6 +187,10 @@ bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chose
     Complain(distinct.failure().message);
     return false;
   }
+  if (const display::Status named = cli::CheckScreenshotName(options); !named) {
+    Complain(named.failure().message);
+    return false;
+  }
   return true;
 }
 
@@ -173,7 +199,8 @@ bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chose
 int RunSession(const cli::Options& options) {
   const display::FrontendEntry* chosen = ChosenFrontend(options);
   if (!OptionsFit(options, chosen)) return kExitUsage;
-  display::Result<std::unique_ptr<display::KeySequence>> keys = cli::LoadKeys(options);
+  display::Result<std::unique_ptr<display::KeySequence>> keys =
+      cli::LoadKeys(options, cli::PictureRuleOf(options));
   if (!keys) {
     Complain(keys.failure().message);
     return kExitUsage;
@@ -189,8 +216,7 @@ int RunSession(const cli::Options& options) {
     Complain(frontend.failure().message);
     return kExitFailure;
   }
-  const display::Outcome outcome =
-      Run(std::move(*frontend), std::move(*keys), outputs.record ? &*outputs.record : nullptr);
+  const display::Outcome outcome = Run(std::move(*frontend), std::move(*keys), outputs);
   int status = Finish(options, outcome, outputs);
   if (outputs.record) {
     if (const display::Status recorded = outputs.record->Finish(); !recorded) {

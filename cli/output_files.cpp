@@ -8,10 +8,25 @@
 #include <filesystem>
 #include <vector>
 
+#include "display/image/picture.h"
+#include "system/png_file.h"
+
 namespace cli {
 namespace {
 
 bool g_standard_output_closed = false;
+
+constexpr std::string_view kPictureExtension = ".png";
+
+bool EndsWithPictureExtension(std::string_view name) {
+  if (name.size() < kPictureExtension.size()) return false;
+  const std::string_view end = name.substr(name.size() - kPictureExtension.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+    if (c != kPictureExtension[i]) return false;
+  }
+  return true;
+}
 
 struct NamedFile {
   std::string_view option;
@@ -78,6 +93,38 @@ display::Status CheckDistinctFiles(const Options& options) {
     }
   }
   return display::Done{};
+}
+
+display::Status CheckScreenshotName(const Options& options) {
+  if (!options.screenshot || *options.screenshot == "-" ||
+      EndsWithPictureExtension(*options.screenshot)) {
+    return display::Done{};
+  }
+  struct stat info {};
+  if (stat(options.screenshot->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return display::Done{};
+  }
+  return display::Failure{"--screenshot " + *options.screenshot +
+                          ": la imagen se guarda en PNG; d\u00e9 un nombre acabado en .png"};
+}
+
+display::PictureRule PictureRuleOf(const Options& options) {
+  if (options.screenshot && EndsWithPictureExtension(*options.screenshot)) return {};
+  return {
+      "guarda la pantalla solo con --headless --screenshot ARCHIVO.png, en ARCHIVO-1.png, "
+      "ARCHIVO-2.png\u2026"};
+}
+
+std::string PictureName(std::string_view screenshot, int n) {
+  const std::string_view stem = screenshot.substr(0, screenshot.size() - kPictureExtension.size());
+  const std::string_view extension = screenshot.substr(stem.size());
+  return std::string(stem) + "-" + std::to_string(n) + std::string(extension);
+}
+
+void ScriptPictures::Take(const display::Screen& screen) {
+  const std::string path = PictureName(screenshot_, ++taken_);
+  const display::Status written = display::WritePng(path, display::RenderScreen(screen), scale_);
+  if (!written) failures_.push_back(written.failure());
 }
 
 void Record::Append(std::string_view form) {

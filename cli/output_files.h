@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
+#include "display/input/key_script.h"
 #include "display/result.h"
+#include "display/screen.h"
 #include "system/files.h"
 
 namespace cli {
@@ -28,6 +31,39 @@ display::Status WriteStandardOutput(std::string_view text, std::string_view what
 // Refuses an output that is the same file as an input or as the other output, as a usage error:
 // the same device and inode where the file exists, else the same path made absolute.
 display::Status CheckDistinctFiles(const Options& options);
+
+// Refuses, as a usage error, a --screenshot name that does not end in .png (in any case): the
+// picture is PNG whatever the name says. The standard output (-) and a device, pipe or folder
+// that has the name are left to be written, or refused, as they stand.
+display::Status CheckScreenshotName(const Options& options);
+
+// Whether the key script may hold <Foto>: only with a --screenshot name ending in .png, which
+// numbers its pictures (and --screenshot is headless only).
+display::PictureRule PictureRuleOf(const Options& options);
+
+// The name of the n-th picture of a script's <Foto> marks, from 1: the --screenshot name with
+// "-n" before its ".png" (clase.png gives clase-1.png, clase-2.png...).
+std::string PictureName(std::string_view screenshot, int n);
+
+// The pictures of a script's <Foto> marks, one PNG file each, numbered from the --screenshot
+// name, `scale` times the screen's size; each replaces an older file of its name only once it is
+// complete, as --screenshot does. A picture that cannot be written is told afterwards, and the
+// session goes on.
+class ScriptPictures {
+ public:
+  ScriptPictures(std::string screenshot, int scale)
+      : screenshot_(std::move(screenshot)), scale_(scale) {}
+
+  void Take(const display::Screen& screen);
+  // Why each picture that could not be written was not.
+  const std::vector<display::Failure>& failures() const { return failures_; }
+
+ private:
+  std::string screenshot_;
+  int scale_;
+  int taken_ = 0;
+  std::vector<display::Failure> failures_;
+};
 
 // The file of --record. Each key is written as the program reads it, at once, so that a kill
 // loses none. The file takes the place of an older recording whole, at the first key written (or

@@ -1,17 +1,32 @@
 #include "frontends/scripted_keys.h"
 
+#include <optional>
+#include <utility>
+
 namespace display {
 
 std::string ScriptedKeys::ReadKey(const Screen& screen) {
-  if (keys_) {
-    std::string key = keys_->Next();
-    if (!key.empty()) return key;
-    keys_.reset();
+  while (keys_) {
+    std::optional<std::string> key = keys_->Next();
+    if (!key) {
+      keys_.reset();
+    } else if (!IsPicture(*key)) {
+      return std::move(*key);
+    } else if (take_picture_) {
+      take_picture_(screen);
+    }
   }
   return inner().ReadKey(screen);
 }
 
 void ScriptedKeys::End(const Screen& screen) {
+  // The program reads no more keys: a <Foto> still to come takes the screen it ended on, the
+  // screen of a session of the script cut off there.
+  while (keys_ && take_picture_) {
+    const std::optional<std::string> step = keys_->Next();
+    if (!step) break;
+    if (IsPicture(*step)) take_picture_(screen);
+  }
   keys_.reset();
   inner().End(screen);
 }

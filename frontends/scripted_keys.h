@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,22 +16,30 @@ namespace display {
 // report replayed. Each key the program asks for comes from the script while it lasts, without
 // asking the front-end; then the front-end answers, so that headless ends its session there and
 // the window and the terminal hand on their keyboard's keys. Everything else passes on.
+//
+// A <Foto> of the script is no key: where the program asks for the key after it, the screen as
+// it stands then goes to `take_picture`, and the key comes from what follows. That is the screen
+// a headless session of the script cut off at the <Foto> ends on.
 class ScriptedKeys : public FrontendDecorator {
  public:
-  ScriptedKeys(Frontend& inner, std::unique_ptr<KeySequence> keys)
-      : FrontendDecorator(inner), keys_(std::move(keys)) {}
-  ScriptedKeys(Frontend& inner, std::deque<std::string> keys)
-      : ScriptedKeys(inner, std::make_unique<KeyList>(std::move(keys))) {}
+  using TakePicture = std::function<void(const Screen&)>;
+
+  ScriptedKeys(Frontend& inner, std::unique_ptr<KeySequence> keys, TakePicture take_picture = {})
+      : FrontendDecorator(inner), keys_(std::move(keys)), take_picture_(std::move(take_picture)) {}
+  ScriptedKeys(Frontend& inner, std::deque<std::string> keys, TakePicture take_picture = {})
+      : ScriptedKeys(inner, std::make_unique<KeyList>(std::move(keys)), std::move(take_picture)) {}
 
   std::string ReadKey(const Screen& screen) override;
-  // The program reads no more: what is left of the script is dropped.
+  // The program reads no more: the keys left in the script are dropped, and each <Foto> among
+  // them takes this last screen.
   void End(const Screen& screen) override;
 
-  // Keys still waiting in the script.
+  // Steps (keys and pictures) still waiting in the script.
   std::size_t keys_left() const { return keys_ ? keys_->Left() : 0; }
 
  private:
   std::unique_ptr<KeySequence> keys_;  // null once used up, and its source let go
+  TakePicture take_picture_;
 };
 
 }  // namespace display

@@ -55,8 +55,10 @@ void CheckRefusal(const std::string& script, const display::KeyScriptError& erro
   FUZZ_CHECK(message.size() < 1024);
 }
 
-// Recording writes each key in its script form; replaying that gives the same keys.
-void CheckRecordingReplays(const std::deque<std::string>& keys) {
+// Recording writes each key in its script form; replaying that gives the same keys. A <Foto> is
+// no key and is not recorded.
+void CheckRecordingReplays(std::deque<std::string> keys) {
+  std::erase_if(keys, [](const std::string& step) { return display::IsPicture(step); });
   std::string replay;
   for (const std::string& key : keys) {
     FUZZ_CHECK(IsKeyString(key));
@@ -75,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto keys = display::ParseKeyScript(script);
   cli::Options options;
   options.keys = script;
-  auto loaded = cli::LoadKeys(options);
+  auto loaded = cli::LoadKeys(options, {});
   FUZZ_CHECK(loaded.ok() == keys.ok());
   // Read as a stream in pieces of any size, the script gives the same verdict and message.
   Pieces pieces(script, 1 + (size > 0 ? data[0] % 7 : 0));
@@ -89,10 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(*streamed == keys->size());
   FUZZ_CHECK((*loaded)->Left() == keys->size());
   std::deque<std::string> replayed_keys;
-  for (std::string key = (*loaded)->Next(); !key.empty(); key = (*loaded)->Next()) {
-    replayed_keys.push_back(key);
-  }
+  for (auto key = (*loaded)->Next(); key; key = (*loaded)->Next()) replayed_keys.push_back(*key);
   FUZZ_CHECK(replayed_keys == *keys);
   CheckRecordingReplays(*keys);
+  // Where <Foto> is refused, the script is refused at its first one, and only then.
+  const bool has_picture = std::ranges::any_of(*keys, display::IsPicture);
+  Pieces again(script, 3);
+  const auto refusing = display::CheckKeyScript(again, "--keys", {"no vale aqu\u00ed"});
+  FUZZ_CHECK(refusing.ok() != has_picture);
+  if (has_picture) FUZZ_CHECK(IsUtf8(refusing.failure().message));
   return 0;
 }

@@ -169,20 +169,20 @@ TEST_F(BadEnvironment, EachEndsWithItsStatusAMessageAndTheFilesAsTheyShouldBe) {
   const Row rows[] = {
       // Key scripts of any length: endless or random input, a name without end, a bad script.
       {"", "$OSC --headless --keys-file /dev/zero", 2,
-       "osciloscopio: /dev/zero, byte 0: el car\u00e1cter de control U+0000"},
+       "osciloscopio: /dev/zero, byte 1: el car\u00e1cter de control U+0000"},
       {"", "$OSC --headless --keys-file /dev/urandom", 2, "osciloscopio: /dev/urandom, "},
       {"", "yes a | $OSC --headless --keys-file /dev/stdin", 2,
        "osciloscopio: /dev/stdin: el guion pasa de 64 MiB"},
       {"{ printf '<'; head -c 10000000 /dev/zero | tr '\\0' a; printf '>'; } > long.txt",
        "$OSC --headless --keys-file long.txt", 2,
-       "long.txt, byte 0: nombre de tecla desconocido: <aaaaaaaaaaaaaaaa\u2026;"},
+       "long.txt, byte 1: nombre de tecla desconocido: <aaaaaaaaaaaaaaaa\u2026;"},
       {bad_script + old_picture,
        "$OSC --headless --keys-file bad.txt --screenshot old.png",
        2,
-       "bad.txt, l\u00ednea 2, columna 3 (byte 14): nombre de tecla desconocido: <Entre>",
+       "bad.txt, l\u00ednea 2, columna 3 (byte 15): nombre de tecla desconocido: <Entre>",
        {{"old.png", "unchanged"}}},
       {"", "printf 'ab<Nope>' | $OSC --headless --keys-file /dev/stdin", 2,
-       "/dev/stdin, byte 2: nombre de tecla desconocido: <Nope>"},
+       "/dev/stdin, byte 3: nombre de tecla desconocido: <Nope>"},
       {"",
        "printf '" + kScript +
            "' | $OSC --headless --keys-file /dev/stdin --screenshot p.png"

@@ -1,12 +1,20 @@
 // The built program, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/state.h"
+#include "display/graphics/font.h"
 #include "display/image/picture.h"
 #include "display/input/key_script.h"
+#include "display/input/keys.h"
+#include "display/text/utf8.h"
 #include "system/png_file.h"
 #include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
@@ -52,6 +60,69 @@ TEST_F(CliTest, AScriptRunsUntilTheProgramWaitsForAKeyThatIsNotThere) {
   EXPECT_TRUE(testing_support::SamePicture(expected, *written));
 }
 
+// A handout in one run: each <Foto> saves the screen there, numbered from the --screenshot name,
+// and each picture equals the final screenshot of a session of the script cut off at its <Foto>
+// (one after Esc takes the closing notice the program ends on).
+TEST_F(CliTest, EachFotoOfAScriptSavesThePictureOfASessionEndingThere) {
+  const std::string script =
+      "<Foto><Left><Left><Left><Left>F2500<Enter><foto>\n<Up>T1<Return><FOTO><Foto><Esc><Foto>";
+  const std::string png = TempFile("clase.png");
+  for (int n = 1; n <= 6; ++n) std::remove(TempFile("clase-" + std::to_string(n) + ".png").c_str());
+  const Finished run = Osciloscopio({"--headless", "--keys", script, "--screenshot", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto steps = display::ParseKeyScript(script);
+  ASSERT_TRUE(steps);
+  std::deque<std::string> keys;
+  int pictures = 0;
+  for (const std::string& step : *steps) {
+    if (!display::IsPicture(step)) {
+      keys.push_back(step);
+      continue;
+    }
+    const std::string name = TempFile("clase-" + std::to_string(++pictures) + ".png");
+    SCOPED_TRACE(name);
+    testing_support::RunSession(keys);
+    const display::Result<display::IndexedImage> written = display::ReadPng(name);
+    ASSERT_TRUE(written) << written.failure().message;
+    EXPECT_TRUE(
+        testing_support::SamePicture(display::RenderScreen(display::services().screen), *written));
+  }
+  EXPECT_EQ(pictures, 5);
+  EXPECT_EQ(ReadFile(TempFile("clase-6.png")), "");
+  // The last one is the closing notice in text mode, as is the final screenshot.
+  const display::Result<display::IndexedImage> last = display::ReadPng(png);
+  ASSERT_TRUE(last) << last.failure().message;
+  EXPECT_EQ(last->height, 400);
+  EXPECT_TRUE(testing_support::SamePicture(*display::ReadPng(TempFile("clase-5.png")), *last));
+}
+
+// --scale sizes every picture, and the numbers follow the name's own extension; a picture that
+// cannot be written is told, the others are written and the status is 1.
+TEST_F(CliTest, ThePicturesOfAScriptAtScaleAndWhenOneCannotBeWritten) {
+  const std::string png = TempFile("Hoja.PNG");
+  const Finished run =
+      Osciloscopio({"--headless", "--keys", "<Foto>x<Foto>", "--scale", "2", "--screenshot", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const std::string& name : {TempFile("Hoja-1.PNG"), TempFile("Hoja-2.PNG"), png}) {
+    const display::Result<display::IndexedImage> written = display::ReadPng(name);
+    ASSERT_TRUE(written) << written.failure().message;
+    EXPECT_EQ(written->width, 1280);
+  }
+
+  // A folder where the second picture should go.
+  const std::string blocked = TempFile("b.png");
+  for (const char* name : {"b-1.png", "b-3.png", "b.png"}) std::remove(TempFile(name).c_str());
+  ASSERT_TRUE(mkdir(TempFile("b-2.png").c_str(), 0700) == 0 || errno == EEXIST);
+  const Finished failed =
+      Osciloscopio({"--headless", "--keys", "<Foto>x<Foto>y<Foto>", "--screenshot", blocked});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(TempFile("b-2.png")), std::string::npos) << failed.err;
+  EXPECT_TRUE(display::ReadPng(TempFile("b-1.png")));
+  EXPECT_TRUE(display::ReadPng(TempFile("b-3.png")));
+  EXPECT_TRUE(display::ReadPng(blocked));
+}
+
 TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
   const std::string png = TempFile("screen.png");
   const std::string script = TempFile("script");
@@ -61,18 +132,27 @@ TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
     std::string message;
   } cases[] = {
       {{"--headless", "--keys", "<Nope>", "--screenshot", png},
-       "osciloscopio: --keys, byte 0: nombre de tecla desconocido: <Nope>"},
+       "osciloscopio: --keys, byte 1: nombre de tecla desconocido: <Nope>"},
       {{"--headless", "--keys", "F2<Enterr", "--screenshot", png},
-       "osciloscopio: --keys, byte 2: "},
+       "osciloscopio: --keys, byte 3: "},
       {{"--headless", "--keys", "T5 \u20ac<Enter>", "--screenshot", png},
-       "osciloscopio: --keys, byte 3: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no existe en "
+       "osciloscopio: --keys, byte 4: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no existe en "
        "la p\u00e1gina de c\u00f3digos 437"},
       {{"--headless", "--keys-file", script, "--screenshot", png},
        "osciloscopio: " + script +
-           ", l\u00ednea 2, columna 3 (byte 14): nombre de tecla "
+           ", l\u00ednea 2, columna 3 (byte 15): nombre de tecla "
            "desconocido: <Entre>"},
       {{"--headless", "--keys-file", TempFile("missing"), "--screenshot", png},
        "osciloscopio: no se puede leer el guion " + TempFile("missing") + ": "},
+      // A <Foto> needs a --screenshot name to number its pictures from.
+      {{"--headless", "--keys", "F5<Enter><Foto>"},
+       "osciloscopio: --keys, byte 10: <Foto> guarda la pantalla solo con --headless "
+       "--screenshot ARCHIVO.png, en ARCHIVO-1.png, ARCHIVO-2.png\u2026\n"
+       "  F5<Enter><Foto>\n"
+       "           ^\n"},
+      {{"--headless", "--keys", "<foto>", "--screenshot", "-"},
+       "osciloscopio: --keys, byte 1: <foto> guarda la pantalla solo con --headless"},
+      {{"--window", "--keys", "<Foto>"}, "osciloscopio: --keys, byte 1: <Foto> guarda"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -130,6 +210,12 @@ TEST_F(CliTest, UsageErrorsHelpAndVersion) {
       {{"--record", "/no/such/folder/record", "--headless"}, 1, "", "/no/such/folder/record"},
       {{"--scale", "17"}, 2, "", "--scale necesita un n\u00famero entero de 1 a 16", true},
       {{"--screenshot", "x.png", "--terminal"}, 2, "", "--screenshot solo vale con --headless"},
+      // The picture is PNG, whatever the name says.
+      {{"--headless", "--screenshot", "x.jpg"},
+       2,
+       "",
+       "--screenshot x.jpg: la imagen se guarda en PNG; d\u00e9 un nombre acabado en .png"},
+      {{"--headless", "--screenshot", "png"}, 2, "", "acabado en .png"},
       {{"--help"}, 0, "--keys-file ARCHIVO", ""},
       {{"--version"}, 0, "osciloscopio ", ""},
   };
@@ -164,7 +250,8 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "  --keys-file ARCHIVO    lo mismo, con el guion tomado de un archivo\n"
           "  --screenshot ARCHIVO   al acabar una sesi\u00f3n --headless, guarda la pantalla en "
           "PNG\n"
-          "                         (con - la escribe por la salida est\u00e1ndar)\n"
+          "                         (el nombre acaba en .png; con - la escribe por la salida\n"
+          "                         est\u00e1ndar), y cada <Foto> del guion, numerada\n"
           "  --scale N              ventana, o imagen de --headless, de N veces 640 x 480\n"
           "  --fullscreen           ventana a pantalla completa\n"
           "  --record ARCHIVO       guarda las teclas pulsadas como guion\n"
@@ -172,20 +259,74 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "  --version              muestra la versi\u00f3n\n"
           "\n"
           "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
-          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda), Esc (salir).\n"
-          "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant (guarda la pantalla\n"
-          "en osciloscopio-AAAAMMDD-HHMMSS.png).\n"
-          "Nombres del guion: <Esc> <Enter> <BS> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
-          "<PgUp> <PgDn> <Ins> <Del> <F1>...<F12>, <Alt-X> y <Ctrl-X> (X una letra; con\n"
-          "Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 a 255) y <lt> para '<'. Los saltos\n"
-          "de l\u00ednea del guion no teclean nada, as\u00ed que un guion puede ocupar varias\n"
-          "l\u00edneas.\n");
+          "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda: cualquier "
+          "tecla\n"
+          "pasa de p\u00e1gina, Esc o Q la deja), Esc (salir).\n"
+          "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant o Ctrl+S (guarda\n"
+          "la pantalla en osciloscopio-AAAAMMDD-HHMMSS.png en la carpeta actual).\n"
+          "\n"
+          "M\u00e1rgenes: frecuencia de 1 a 200000 Hz; tensi\u00f3n de m\u00e1s de 0 hasta 150 Vpp "
+          "(un\n"
+          "n\u00famero fuera de ellos no cambia nada). Las 12 sensibilidades, por divisi\u00f3n:\n"
+          "  20 V  10 V  5 V  2 V  1 V  500 mV  200 mV  100 mV  50 mV  20 mV  10 mV  5 mV\n"
+          "Las 18 bases de tiempos, por divisi\u00f3n:\n"
+          "  500 ms  200 ms  100 ms  50 ms  20 ms  10 ms  5 ms  2 ms  1 ms  500 \u00b5s\n"
+          "  200 \u00b5s  100 \u00b5s  50 \u00b5s  20 \u00b5s  10 \u00b5s  5 \u00b5s  500 ns  200 "
+          "ns\n"
+          "(tras 5 \u00b5s viene 500 ns: no hay 2 \u00b5s ni 1 \u00b5s por divisi\u00f3n).\n"
+          "Al empezar: 200 mV/div, 100 \u00b5s/div, 1 kHz y 1 Vpp.\n"
+          "\n"
+          "Nombres del guion, en may\u00fasculas o min\u00fasculas: <Esc> <Enter> <BS> <Tab> <Up>\n"
+          "<Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>...<F12>,\n"
+          "<Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de 0\n"
+          "a 255) y <lt> para '<'. Tambi\u00e9n valen <Escape>, <Return> <CR> <Intro>,\n"
+          "<Backspace> <BSpace> <Retroceso>, <PageUp> <RePag>, <PageDown> <AvPag>,\n"
+          "<Insert>, <Delete> <Supr>, <Inicio>, <Fin>, <Shift-Tab>, y <Space> <Spc>\n"
+          "<Espacio> para el espacio. Los saltos de l\u00ednea del guion no teclean nada,\n"
+          "as\u00ed que un guion puede ocupar varias l\u00edneas.\n"
+          "<Foto> no es una tecla: con --headless --screenshot guarda la pantalla en ese\n"
+          "punto. Por ejemplo,\n"
+          "  osciloscopio --headless --screenshot clase.png \\\n"
+          "    --keys '<Foto><Left><Left><Left>F500<Enter><Foto><Down>T2<Enter>'\n"
+          "guarda la primera pantalla en clase-1.png, 500 Hz a 1 ms/div en clase-2.png y,\n"
+          "al acabar, 2 Vpp a 500 mV/div en clase.png.\n");
   EXPECT_EQ(help.err, "");
   const Finished bogus = Osciloscopio({"--headless", "--terminal"});
   EXPECT_EQ(bogus.status, 2);
   EXPECT_EQ(bogus.out, "");
   EXPECT_EQ(bogus.err,
             "osciloscopio: elija solo una de --headless, --window y --terminal\n" + usage);
+}
+
+// What --help tells of the ranges and of the script's names comes from the instrument's tables
+// and the key table: every sensitivity and time base in its order, every other spelling.
+TEST_F(CliTest, TheHelpTellsTheInstrumentsRangesAndEveryOtherSpelling) {
+  const Finished help = Osciloscopio({"--help"});
+  app::FillRangeTables();
+  const auto row = [](auto first, auto last) {
+    std::string text;
+    for (auto label = first; label != last; ++label) {
+      text += "  ";
+      for (const char c : *label) {
+        if (c != ' ' || text.back() != ' ') {
+          display::AppendUtf8(text, display::kCp437ToUnicode[static_cast<std::uint8_t>(c)]);
+        }
+      }
+    }
+    return text + "\n";
+  };
+  const auto& volts = app::VoltLabel;
+  const auto& times = app::TimeLabel;
+  EXPECT_NE(help.out.find(":\n" + row(volts.begin(), volts.end()) + "Las 18 bases"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find(":\n" + row(times.begin(), times.begin() + 10) +
+                          row(times.begin() + 10, times.end()) + "(tras 5"),
+            std::string::npos)
+      << help.out;
+  for (const display::KeyNameAlias& alias : display::kKeyNameAliases) {
+    EXPECT_NE(help.out.find("<" + std::string(alias.name) + ">"), std::string::npos) << alias.name;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "display/graphics/font.h"
 #include "display/input/keys.h"
@@ -53,6 +55,69 @@ TEST(ParseKeyScript, CharactersAndNamedKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(Parse(c.script), c.keys);
+  }
+}
+
+// Editors', terminals' and the Spanish keyboard's names for the keys are read as those keys, in
+// any case; a recording still writes each key by the key table's one name.
+TEST(ParseKeyScript, OtherSpellingsOfTheKeys) {
+  struct Case {
+    std::string script;
+    Keys keys;
+  } cases[] = {
+      {"f500<Return>", {"f", "5", "0", "0", "\r"}},
+      {"<CR><cr><Intro><INTRO>", {"\r", "\r", "\r", "\r"}},
+      {"<Escape><escape>", {"\x1b", "\x1b"}},
+      {"<Backspace><BSpace><Retroceso>", {"\b", "\b", "\b"}},
+      {"<PageUp><RePag><PageDown><AvPag>", {"\0I"s, "\0I"s, "\0Q"s, "\0Q"s}},
+      {"<Insert><Delete><Supr><Inicio><Fin>", {"\0R"s, "\0S"s, "\0S"s, "\0G"s, "\0O"s}},
+      {"<Shift-Tab><shift-tab>", {"\0\x0F"s, "\0\x0F"s}},
+      {"a<Space>b<spc><Espacio>", {"a", " ", "b", " ", " "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Parse(c.script), c.keys);
+  }
+  for (const display::KeyNameAlias& alias : display::kKeyNameAliases) {
+    SCOPED_TRACE(alias.name);
+    EXPECT_EQ(Parse("<" + std::string(alias.name) + ">"), Keys{std::string(alias.key)});
+    EXPECT_EQ(display::KeyScriptForm(alias.key).find(alias.name), std::string::npos);
+  }
+  EXPECT_EQ(display::KeyScriptForm(" "), " ");
+}
+
+// No two names mean two things: the key table's names, their other spellings, <lt> and <Foto>
+// differ in more than case, and none starts like a name with a letter or a number after it.
+TEST(ParseKeyScript, EveryNameOfTheTableIsItsOwn) {
+  const auto lower = [](std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::vector<std::string> names = {"lt", lower(display::kPictureName)};
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
+    if (!entry.script_name.empty()) names.push_back(lower(entry.script_name));
+  }
+  for (const display::KeyNameAlias& alias : display::kKeyNameAliases) {
+    names.push_back(lower(alias.name));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_LE(names[i].size(), 16u);
+    for (const std::string_view prefix : {"alt-", "ctrl-", "scan-"}) {
+      EXPECT_FALSE(names[i].starts_with(prefix));
+    }
+    for (std::size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(names[i], names[j]);
+  }
+}
+
+// <Foto> is no key: the reader gives it as a step of its own, an empty string, wherever it stands.
+TEST(ParseKeyScript, AFotoIsAStepOfItsOwn) {
+  EXPECT_EQ(Parse("<Foto>F5<Enter><foto>\n<FOTO>x<Foto>"),
+            (Keys{"", "F", "5", "\r", "", "", "x", ""}));
+  EXPECT_TRUE(display::IsPicture(Parse("<Foto>").front()));
+  for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
+    EXPECT_FALSE(display::IsPicture(entry.string()));
   }
 }
 
@@ -240,20 +305,20 @@ TEST(CheckKeyScript, TheMessageShowsTheLineAroundThePlace) {
   struct Case {
     std::string script, head, context, mark;
   } cases[] = {
-      {"F1.5<Enter>\u00d1<Nope>T", "s, byte 13: ", "F1.5<Enter>\u00d1<Nope>T",
+      {"F1.5<Enter>\u00d1<Nope>T", "s, byte 14: ", "F1.5<Enter>\u00d1<Nope>T",
        std::string(12, ' ') + "^"},
       // Far into a line: thirty characters each side, the rest cut off.
       {x + "<Nope>" + y,
-       "s, byte 1000: ", "\u2026" + x.substr(0, 30) + "<Nope>" + y.substr(0, 25) + "\u2026",
+       "s, byte 1001: ", "\u2026" + x.substr(0, 30) + "<Nope>" + y.substr(0, 25) + "\u2026",
        std::string(31, ' ') + "^"},
       // A line end before the place or at the end of its line gives the line and the column,
       // however far on that end is.
-      {"a\r\n" + x + "<Nope>", "s, l\u00ednea 2, columna 1001 (byte 1003): ",
+      {"a\r\n" + x + "<Nope>", "s, l\u00ednea 2, columna 1001 (byte 1004): ",
        "\u2026" + x.substr(0, 30) + "<Nope>", std::string(31, ' ') + "^"},
       {"<Nope>" + std::string(200000, 'y') + "\nz",
-       "s, l\u00ednea 1, columna 1 (byte 0): ", "<Nope>" + y.substr(0, 25) + "\u2026", "^"},
+       "s, l\u00ednea 1, columna 1 (byte 1): ", "<Nope>" + y.substr(0, 25) + "\u2026", "^"},
       // Bytes that are not UTF-8 and control characters show as '?'.
-      {"<Nope>\u00f1\t\xC3(", "s, byte 0: ",
+      {"<Nope>\u00f1\t\xC3(", "s, byte 1: ",
        "<Nope>\u00f1??"
        "(",
        "^"},
@@ -264,6 +329,43 @@ TEST(CheckKeyScript, TheMessageShowsTheLineAroundThePlace) {
     ASSERT_EQ(message.rfind(c.head + unknown, 0), 0u) << message;
     EXPECT_NE(message.find("\n  " + c.context + "\n  " + c.mark), std::string::npos) << message;
     EXPECT_EQ(message.substr(message.rfind('\n')), "\n  " + c.mark);
+  }
+}
+
+// A place is told by its byte and its column counted from 1, as editors count.
+TEST(CheckKeyScript, PlacesAreCountedFromOne) {
+  const struct {
+    std::string script, head;
+  } cases[] = {
+      {"<Entr>", "s, byte 1: "},
+      {"f500<Entr>", "s, byte 5: "},
+      // A byte is a byte: the \u00f1 takes two.
+      {"\u00f1<Entr>", "s, byte 3: "},
+      {"ab\ncd<Entr>", "s, l\u00ednea 2, columna 3 (byte 6): "},
+      {"<Entr>\n", "s, l\u00ednea 1, columna 1 (byte 1): "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(Checked(c.script, 64).rfind(c.head + "nombre de tecla desconocido: <Entr>", 0), 0u)
+        << Checked(c.script, 64);
+  }
+}
+
+// Where no picture can be saved, a script is refused at its first <Foto>, with the reason;
+// elsewhere each <Foto> counts as a step.
+TEST(CheckKeyScript, AFotoIsRefusedWhereNoPictureCanBeSaved) {
+  for (const std::size_t piece : {1, 5, 64}) {
+    Trickle refused("ab\n<Up><foto>c<Foto>", piece);
+    const display::Result<std::uint64_t> keys =
+        display::CheckKeyScript(refused, "s", {"no vale aqu\u00ed"});
+    ASSERT_FALSE(keys);
+    EXPECT_EQ(keys.failure().message,
+              "s, l\u00ednea 2, columna 5 (byte 8): <foto> no vale aqu\u00ed\n  <Up><foto>c<Foto>\n"
+              "      ^");
+    Trickle allowed("ab\n<Up><foto>c<Foto>", piece);
+    const display::Result<std::uint64_t> steps = display::CheckKeyScript(allowed, "s");
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(*steps, 6u);
   }
 }
 
@@ -310,13 +412,13 @@ TEST(ScriptReplay, TheCheckedKeysOneByOne) {
   EXPECT_EQ(replay.Next(), "\0H"s);
   EXPECT_EQ(replay.Left(), 1u);
   EXPECT_EQ(replay.Next(), "b");
-  EXPECT_EQ(replay.Next(), "");
+  EXPECT_EQ(replay.Next(), std::nullopt);
   EXPECT_EQ(replay.Left(), 0u);
 
   display::ScriptReplay changed(std::make_unique<Trickle>("ab<Nope>cd", 4), 6);
   EXPECT_EQ(changed.Next(), "a");
   EXPECT_EQ(changed.Next(), "b");
-  EXPECT_EQ(changed.Next(), "");
+  EXPECT_EQ(changed.Next(), std::nullopt);
   EXPECT_EQ(changed.Left(), 0u);
-  EXPECT_EQ(changed.Next(), "");
+  EXPECT_EQ(changed.Next(), std::nullopt);
 }

@@ -65,6 +65,37 @@ TEST(ScriptedKeys, EverythingElsePassesOnAndTheEndDropsTheRestOfTheScript) {
   EXPECT_EQ(scripted.ReadKey(screen), "k");
 }
 
+// A <Foto> step is no key: the screen as it stands where the program asks for the next key goes
+// to the picture taker, one picture for each, and the key comes from what follows; once the
+// script is used up the front-end answers, as after a key. At the end of the program the
+// pictures left take the last screen.
+TEST(ScriptedKeys, APictureStepTakesTheScreenAndTypesNothing) {
+  Keyboard keyboard;
+  std::vector<const display::Screen*> taken;
+  const auto take = [&](const display::Screen& screen) { taken.push_back(&screen); };
+  display::ScriptedKeys scripted(keyboard, {"", "a", "", "", "b", ""}, take);
+  const display::Screen first, second;
+  EXPECT_EQ(scripted.ReadKey(first), "a");
+  EXPECT_EQ(scripted.ReadKey(second), "b");
+  EXPECT_EQ(scripted.ReadKey(first), "k");
+  EXPECT_EQ(keyboard.asked, 1);
+  EXPECT_EQ(taken, (std::vector<const display::Screen*>{&first, &second, &second, &first}));
+  EXPECT_EQ(scripted.keys_left(), 0u);
+
+  // The pictures still in the script when the program ends take its last screen, the keys
+  // between them dropped.
+  taken.clear();
+  display::ScriptedKeys ending(keyboard, {"x", "", "y", ""}, take);
+  ending.End(second);
+  EXPECT_EQ(taken, (std::vector<const display::Screen*>{&second, &second}));
+  EXPECT_EQ(ending.keys_left(), 0u);
+  EXPECT_EQ(keyboard.ended, 1);
+
+  // Without a picture taker the step is passed over.
+  display::ScriptedKeys untaken(keyboard, {"", "c"});
+  EXPECT_EQ(untaken.ReadKey(first), "c");
+}
+
 TEST(ScriptedKeys, HeadlessEndsTheSessionOnceTheScriptIsUsedUp) {
   display::HeadlessFrontend headless;
   display::ScriptedKeys scripted(headless, {"x"});

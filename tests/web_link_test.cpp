@@ -43,14 +43,18 @@ TEST(LinkKeys, ABadLinkIsRefusedWithThePlace) {
   } cases[] = {
       // The command line's message, naming the link's parameter.
       {"?keys=F2%3CNope%3E",
-       "?keys=, byte 2: nombre de tecla desconocido: <Nope>; se conocen <Esc> <Enter> <BS> "
+       "?keys=, byte 3: nombre de tecla desconocido: <Nope>; se conocen <Esc> <Enter> <BS> "
        "<Tab> <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <F1>\u2026<F12>, "
-       "<Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 a 255) "
-       "y <lt>\n  F2<Nope>\n    ^"},
+       "<Space>, <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de "
+       "0 a 255), <lt> y <Foto> (guarda la pantalla)\n  F2<Nope>\n    ^"},
+      // A link saves no pictures.
+      {"?keys=F2<Enter><foto>",
+       "?keys=, byte 10: <foto> no guarda la pantalla en un enlace: use \u00abGuardar "
+       "imagen\u00bb o Impr Pant\n  F2<Enter><foto>\n           ^"},
       {"?keys=T%E2%82%AC",
-       "?keys=, byte 1: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no "
+       "?keys=, byte 2: el car\u00e1cter \u00ab\u20ac\u00bb (U+20AC) no "
        "existe en la p\u00e1gina de c\u00f3digos 437\n  T\u20ac\n   ^"},
-      {"?keys=%FF", "?keys=, byte 0: UTF-8 no v\u00e1lido: byte 0xFF\n  ?\n  ^"},
+      {"?keys=%FF", "?keys=, byte 1: UTF-8 no v\u00e1lido: byte 0xFF\n  ?\n  ^"},
       {"?keys=50%",
        "?keys=, car\u00e1cter 3: \u00ab%\u00bb sin dos cifras hexadecimales "
        "detr\u00e1s; para teclear \u00ab%\u00bb escriba %25"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "display/graphics/font.h"
@@ -79,7 +80,8 @@ std::string CharacterMessage(char32_t c) {
          ") no existe en la p\u00e1gina de c\u00f3digos 437";
 }
 
-// The names a script may use, F2 to F11 left to the reader.
+// The names a script may use, F2 to F11 left to the reader, and the other spellings of the key
+// table left to the documentation but for <Space>, the one name of a character.
 std::string KnownNames() {
   std::string names;
   for (const NamedKeyEntry& named : kNamedKeys) {
@@ -88,10 +90,9 @@ std::string KnownNames() {
     if (!names.empty()) names += named.key == NamedKey::kF12 ? "\u2026" : " ";
     names += "<" + std::string(named.script_name) + ">";
   }
-  return names +
-         ", <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), <Scan-N> (N de 0 "
-         "a 255) y <" +
-         std::string(kLessThanName) + ">";
+  return names + ", <Space>, <Alt-X> y <Ctrl-X> (X una letra; con Alt tambi\u00e9n una cifra), " +
+         "<Scan-N> (N de 0 a 255), <" + std::string(kLessThanName) + "> y <" +
+         std::string(kPictureName) + "> (guarda la pantalla)";
 }
 
 // The scan code of a <Scan-N> name's number: 0 to 255 in decimal.
@@ -113,6 +114,9 @@ std::optional<std::string> KeyOfName(std::string_view name) {
     if (!named.script_name.empty() && SameName(name, named.script_name)) {
       return std::string(named.string());
     }
+  }
+  for (const KeyNameAlias& alias : kKeyNameAliases) {
+    if (SameName(name, alias.name)) return std::string(alias.key);
   }
   if (StartsWithName(name, kAltPrefix) && name.size() == kAltPrefix.size() + 1) {
     return AltKey(name.back());
@@ -145,8 +149,8 @@ struct KeyScriptReader::Shown {
   std::size_t length;  // bytes
 };
 
-KeyScriptReader::KeyScriptReader(ScriptSource& source, std::uint64_t limit)
-    : source_(source), limit_(limit) {}
+KeyScriptReader::KeyScriptReader(ScriptSource& source, std::uint64_t limit, PictureRule pictures)
+    : source_(source), limit_(limit), pictures_(std::move(pictures)) {}
 
 bool KeyScriptReader::Ensure(std::size_t bytes) {
   while (buffer_.size() - at_ < bytes && !ended_ && !too_long_ && !unreadable_) Refill();
@@ -256,6 +260,12 @@ Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::ReadName() {
         "escriba <lt>");
   }
   const std::string name = buffer_.substr(at_ + 1, length);
+  if (SameName(name, kPictureName)) {
+    if (pictures_.refused) return BadPlace("<" + name + "> " + *pictures_.refused);
+    at_ = close + 1;
+    column_ += length + 2;
+    return std::optional<std::string>(std::string());
+  }
   std::optional<std::string> key = KeyOfName(name);
   if (!key) {
     return BadPlace("nombre de tecla desconocido: <" + name + ">; se conocen " + KnownNames());
@@ -323,8 +333,9 @@ std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_v
   if (error.kind == KeyScriptError::Kind::kTooLong) {
     return std::string(where) + ": " + error.message;
   }
-  // The place is where the reader stopped: token_, in the buffer at at_.
-  const std::uint64_t line = line_, column = column_ + 1;
+  // The place is where the reader stopped: token_, in the buffer at at_. Its byte and column are
+  // counted from 1, as editors count.
+  const std::uint64_t line = line_, column = column_ + 1, byte = error.offset + std::uint64_t{1};
   std::size_t mark = 0;
   std::string text = TextBefore(mark);
   bool line_ended = AppendTextAfter(text);
@@ -335,15 +346,16 @@ std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_v
   std::string message(where);
   if (line > 1 || line_ended) {
     message += ", l\u00ednea " + std::to_string(line) + ", columna " + std::to_string(column) +
-               " (byte " + std::to_string(error.offset) + ")";
+               " (byte " + std::to_string(byte) + ")";
   } else {
-    message += ", byte " + std::to_string(error.offset);
+    message += ", byte " + std::to_string(byte);
   }
   return message + ": " + error.message + "\n  " + text + "\n  " + std::string(mark, ' ') + "^";
 }
 
-Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where) {
-  KeyScriptReader reader(source);
+Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where,
+                                     PictureRule pictures) {
+  KeyScriptReader reader(source, kMaxKeyScriptBytes, std::move(pictures));
   for (std::uint64_t keys = 0;; ++keys) {
     const Result<std::optional<std::string>, KeyScriptError> key = reader.Next();
     if (!key) return Failure{reader.Describe(key.failure(), where)};
@@ -384,22 +396,22 @@ std::string KeyScriptForm(std::string_view key) {
   return form;
 }
 
-std::string KeyList::Next() {
-  if (keys_.empty()) return "";
+std::optional<std::string> KeyList::Next() {
+  if (keys_.empty()) return std::nullopt;
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
 }
 
-std::string ScriptReplay::Next() {
-  if (left_ == 0) return "";
-  const Result<std::optional<std::string>, KeyScriptError> key = reader_.Next();
+std::optional<std::string> ScriptReplay::Next() {
+  if (left_ == 0) return std::nullopt;
+  Result<std::optional<std::string>, KeyScriptError> key = reader_.Next();
   if (!key || !*key) {
     left_ = 0;
-    return "";
+    return std::nullopt;
   }
   --left_;
-  return **key;
+  return std::move(*key);
 }
 
 }  // namespace display

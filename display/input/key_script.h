@@ -2,8 +2,10 @@
 
 // Key scripts: UTF-8 characters typed as themselves, named keys in angle brackets such as <Enter>
 // or <F1>, <lt> for '<'. Line ends type nothing, so that a script can be laid out over several
-// lines. The names are those of the key table (display/input/keys.h), with <Alt-X> and <Ctrl-X>
-// for X a letter (Alt also with a digit) and <Scan-N> for the extended key of any scan code N.
+// lines. The names are those of the key table (display/input/keys.h) and their other spellings
+// there, with <Alt-X> and <Ctrl-X> for X a letter (Alt also with a digit) and <Scan-N> for the
+// extended key of any scan code N. <Foto> is no key: it marks a point where the screen is saved,
+// which the program never sees.
 //
 // A script is read as a stream, a piece at a time, in memory of its own that does not grow with
 // the script: it is checked whole before anything starts, then read again as the program asks for
@@ -20,6 +22,10 @@
 #include "display/result.h"
 
 namespace display {
+
+// A script's <Foto>: the reader gives it as the empty string, which no key string is.
+inline constexpr std::string_view kPictureName = "Foto";
+constexpr bool IsPicture(std::string_view step) { return step.empty(); }
 
 // The longest script read, in bytes: a longer one, or endless input, is refused.
 inline constexpr std::uint64_t kMaxKeyScriptBytes = std::uint64_t{64} << 20;
@@ -51,23 +57,30 @@ struct KeyScriptError {
     kTooLong,     // it goes on past kMaxKeyScriptBytes
     kUnreadable,  // its source failed; the message is the source's
   };
-  std::size_t offset = 0;  // byte offset into the script
+  std::size_t offset = 0;  // byte offset into the script, from 0
   std::string message;
   Kind kind = Kind::kBadPlace;
 };
 
-// Reads the key strings of a script one at a time.
+// Whether a script may hold <Foto>: where the screen it saves has nowhere to go, the reason
+// (Spanish, for the message that refuses the script at its first <Foto>).
+struct PictureRule {
+  std::optional<std::string> refused;
+};
+
+// Reads the key strings of a script one at a time, and its <Foto> marks as IsPicture steps.
 class KeyScriptReader {
  public:
-  explicit KeyScriptReader(ScriptSource& source, std::uint64_t limit = kMaxKeyScriptBytes);
+  explicit KeyScriptReader(ScriptSource& source, std::uint64_t limit = kMaxKeyScriptBytes,
+                           PictureRule pictures = {});
 
-  // The next key string; nullopt at the end of the script.
+  // The next key string or <Foto>; nullopt at the end of the script.
   Result<std::optional<std::string>, KeyScriptError> Next();
 
   // What the user reads of a refusal that Next gave: `where` names the script ("--keys" or the
-  // file); a bad place comes with its line and column where the script has several lines, the
-  // script's text around it and a mark under the offending character. Reads on to find the end
-  // of that line.
+  // file); a bad place comes with its byte, counted from 1 as editors count, and its line and
+  // column where the script has several lines, the script's text around it and a mark under the
+  // offending character. Reads on to find the end of that line.
   std::string Describe(const KeyScriptError& error, std::string_view where);
 
  private:
@@ -89,6 +102,7 @@ class KeyScriptReader {
 
   ScriptSource& source_;
   std::uint64_t limit_;
+  PictureRule pictures_;
   std::string buffer_;       // bytes from base_ on, with some of those already parsed
   std::uint64_t base_ = 0;   // the offset in the script of buffer_[0]
   std::size_t at_ = 0;       // where the parse is in buffer_
@@ -103,11 +117,13 @@ class KeyScriptReader {
   bool after_cr_ = false;  // the last byte was a CR, so an LF now ends no other line
 };
 
-// Checks a whole script, reading it as a stream: the number of its keys, or what the user reads
-// of its refusal (see KeyScriptReader::Describe).
-Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where);
+// Checks a whole script, reading it as a stream: the number of its steps (keys and <Foto>), or
+// what the user reads of its refusal (see KeyScriptReader::Describe).
+Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where,
+                                     PictureRule pictures = {});
 
-// Turns a script held in memory into its key strings.
+// Turns a script held in memory into its steps: key strings, and an IsPicture step for each
+// <Foto>.
 Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script);
 
 // The script form of one key string, so that typed keys can be recorded and replayed: parsing it
@@ -115,12 +131,13 @@ Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view 
 // anything else has none (empty).
 std::string KeyScriptForm(std::string_view key);
 
-// Key strings handed out one at a time, as a script types them.
+// The steps of a script handed out one at a time, as it types them: key strings, and IsPicture
+// steps where it saves the screen.
 class KeySequence {
  public:
   virtual ~KeySequence() = default;
-  // The next key string; empty once there are no more.
-  virtual std::string Next() = 0;
+  // The next step; nullopt once there are no more.
+  virtual std::optional<std::string> Next() = 0;
   // How many are still to come.
   virtual std::size_t Left() const = 0;
 };
@@ -129,7 +146,7 @@ class KeySequence {
 class KeyList : public KeySequence {
  public:
   explicit KeyList(std::deque<std::string> keys) : keys_(std::move(keys)) {}
-  std::string Next() override;
+  std::optional<std::string> Next() override;
   std::size_t Left() const override { return keys_.size(); }
 
  private:
@@ -142,7 +159,7 @@ class ScriptReplay : public KeySequence {
  public:
   ScriptReplay(std::unique_ptr<ScriptSource> source, std::uint64_t keys)
       : source_(std::move(source)), reader_(*source_), left_(keys) {}
-  std::string Next() override;
+  std::optional<std::string> Next() override;
   std::size_t Left() const override { return static_cast<std::size_t>(left_); }
 
  private:

@@ -116,6 +116,36 @@ constexpr const NamedKeyEntry& EntryOf(NamedKey key) {
 // The key string of a named key.
 constexpr std::string_view KeyString(NamedKey key) { return EntryOf(key).string(); }
 
+// Other names a key script takes for a key, as editors, terminals and the Spanish keyboard spell
+// it; a recording writes each key by its one name of the table above (or as the character it is).
+struct KeyNameAlias {
+  std::string_view name;
+  std::string_view key;  // the key string
+};
+
+inline constexpr std::array<KeyNameAlias, 20> kKeyNameAliases{{
+    {"Escape", KeyString(NamedKey::kEsc)},
+    {"Return", KeyString(NamedKey::kEnter)},
+    {"CR", KeyString(NamedKey::kEnter)},
+    {"Intro", KeyString(NamedKey::kEnter)},
+    {"Backspace", KeyString(NamedKey::kBackspace)},
+    {"BSpace", KeyString(NamedKey::kBackspace)},
+    {"Retroceso", KeyString(NamedKey::kBackspace)},
+    {"Inicio", KeyString(NamedKey::kHome)},
+    {"Fin", KeyString(NamedKey::kEnd)},
+    {"PageUp", KeyString(NamedKey::kPgUp)},
+    {"RePag", KeyString(NamedKey::kPgUp)},
+    {"PageDown", KeyString(NamedKey::kPgDn)},
+    {"AvPag", KeyString(NamedKey::kPgDn)},
+    {"Insert", KeyString(NamedKey::kIns)},
+    {"Delete", KeyString(NamedKey::kDel)},
+    {"Supr", KeyString(NamedKey::kDel)},
+    {"Shift-Tab", KeyString(NamedKey::kShiftTab)},
+    {"Space", " "},
+    {"Spc", " "},
+    {"Espacio", " "},
+}};
+
 // The named key whose key string `key` is, if any.
 constexpr std::optional<NamedKey> FindNamedKey(std::string_view key) {
   for (const NamedKeyEntry& entry : kNamedKeys) {

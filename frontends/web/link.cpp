@@ -51,7 +51,9 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   }
   // Checked as the command line checks a script, for the same message.
   StringSource checked(script);
-  if (const Result<std::uint64_t> count = CheckKeyScript(checked, kWhere); !count) {
+  const PictureRule no_pictures{
+      "no guarda la pantalla en un enlace: use \u00abGuardar imagen\u00bb o Impr Pant"};
+  if (const Result<std::uint64_t> count = CheckKeyScript(checked, kWhere, no_pictures); !count) {
     return count.failure();
   }
   Result<std::deque<std::string>, KeyScriptError> keys = ParseKeyScript(script);
