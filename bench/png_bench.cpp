@@ -41,13 +41,12 @@ void EncodePng(benchmark::State& state, int scale) {
 
 // The rows compressed alone, a new compressor each time as the writer does; the counter is the
 // file's bytes such a PNG would have.
-void Libdeflate(benchmark::State& state) {
+void Libdeflate(benchmark::State& state, int level) {
   const std::vector<std::uint8_t> rows = display::PngRows(FirstScreen(), 1);
   std::vector<std::uint8_t> out(rows.size() * 2 + 1024);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    libdeflate_compressor* compressor =
-        libdeflate_alloc_compressor(static_cast<int>(state.range(0)));
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     bytes = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), out.data(), out.size());
     libdeflate_free_compressor(compressor);
     benchmark::DoNotOptimize(out.data());
@@ -55,14 +54,13 @@ void Libdeflate(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes) + kPngFrame;
 }
 
-void Zlib(benchmark::State& state) {
+void Zlib(benchmark::State& state, int level) {
   const std::vector<std::uint8_t> rows = display::PngRows(FirstScreen(), 1);
   std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(rows.size())));
   uLongf bytes = 0;
   for (auto _ : state) {
     bytes = static_cast<uLongf>(out.size());
-    compress2(out.data(), &bytes, rows.data(), static_cast<uLong>(rows.size()),
-              static_cast<int>(state.range(0)));
+    compress2(out.data(), &bytes, rows.data(), static_cast<uLong>(rows.size()), level);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes) + kPngFrame;
@@ -70,7 +68,18 @@ void Zlib(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(EncodePng, first_screen, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(EncodePng, first_screen_scale_2, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Libdeflate)->Name("EncodePng/rows/libdeflate")->DenseRange(1, 12);
-BENCHMARK(Zlib)->Name("EncodePng/rows/zlib")->DenseRange(1, 9);
+// Every level of each, named so that they sort in order: EncodePng/rows/libdeflate/07.
+const bool kLevels = [] {
+  const auto name = [](const std::string& library, int level) {
+    return "EncodePng/rows/" + library + "/" + (level < 10 ? "0" : "") + std::to_string(level);
+  };
+  for (int level = 1; level <= 12; ++level) {
+    benchmark::RegisterBenchmark(name("libdeflate", level).c_str(), Libdeflate, level);
+  }
+  for (int level = 1; level <= 9; ++level) {
+    benchmark::RegisterBenchmark(name("zlib", level).c_str(), Zlib, level);
+  }
+  return true;
+}();
 
 }  // namespace

@@ -15,9 +15,10 @@
 namespace display {
 namespace {
 
-// libdeflate's level for the rows. Measured on the first screen (640 x 480, filter none), the
-// file's bytes and the compression's time: level 6 5164 bytes in 0.78 ms, 7 4794 in 1.12 ms,
-// 8 4464 in 2.7 ms, 9 4293 in 4.0 ms; zlib's level 6 (libpng's default) 5062 bytes in 1.6 ms.
+// libdeflate's level for the rows: the one whose file of the first screen stays within 5 KB,
+// while taking about 1 ms (bench/png_bench.cpp measures every level of libdeflate and of zlib).
+// Measured there: level 6 5256 bytes in 0.80 ms, 7 4980 in 1.16 ms, 8 4576 in 2.8 ms; zlib's
+// level 6 (libpng's default) 5096 in 1.4 ms, its level 7 4792 in 1.7 ms.
 constexpr int kCompressionLevel = 7;
 
 // The largest width, height and chunk length a PNG may have.
