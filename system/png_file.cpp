@@ -47,6 +47,31 @@ Failure CannotWrite(const std::string& path, const std::string& reason) {
   return {"no se puede escribir la imagen " + path + ": " + reason};
 }
 
+// Packs a row of `width` palette indices, each `scale` times, two a byte, the left one in the high
+// half; an odd count's last byte has its low half 0. Returns the end of what it wrote.
+std::uint8_t* PackRow(const std::uint8_t* pixels, int width, int scale, std::uint8_t* out) {
+  if (scale == 1) {
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+      *out++ = static_cast<std::uint8_t>((pixels[x] & 15) << 4 | (pixels[x + 1] & 15));
+    }
+    if (x < width) *out++ = static_cast<std::uint8_t>((pixels[x] & 15) << 4);
+    return out;
+  }
+  bool high = true;
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t index = pixels[x] & 15;
+    for (int i = 0; i < scale; ++i, high = !high) {
+      if (high) {
+        *out = static_cast<std::uint8_t>(index << 4);
+      } else {
+        *out++ |= index;
+      }
+    }
+  }
+  return high ? out : out + 1;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> PngRows(const IndexedImage& image, int scale) {
@@ -55,29 +80,10 @@ std::vector<std::uint8_t> PngRows(const IndexedImage& image, int scale) {
   std::vector<std::uint8_t> rows(stride * image.height * scale);
   std::uint8_t* out = rows.data();
   for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* pixels = &image.pixels[static_cast<std::size_t>(y) * image.width];
     std::uint8_t* const row = out;
     *out++ = 0;  // filter: none
-    if (scale == 1) {
-      int x = 0;
-      for (; x + 1 < image.width; x += 2) {
-        *out++ = static_cast<std::uint8_t>((pixels[x] & 15) << 4 | (pixels[x + 1] & 15));
-      }
-      if (x < image.width) *out++ = static_cast<std::uint8_t>((pixels[x] & 15) << 4);
-    } else {
-      bool high = true;
-      for (int x = 0; x < image.width; ++x) {
-        const std::uint8_t index = pixels[x] & 15;
-        for (int i = 0; i < scale; ++i, high = !high) {
-          if (high) {
-            *out = static_cast<std::uint8_t>(index << 4);
-          } else {
-            *out++ |= index;
-          }
-        }
-      }
-      if (!high) ++out;
-    }
+    out =
+        PackRow(&image.pixels[static_cast<std::size_t>(y) * image.width], image.width, scale, out);
     // The same row again for the picture's other rows of this one.
     for (int i = 1; i < scale; ++i) out = std::copy(row, row + stride, out);
   }
