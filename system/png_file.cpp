@@ -24,7 +24,7 @@ constexpr int kCompressionLevel = 7;
 // The largest width, height and chunk length a PNG may have.
 constexpr std::int64_t kPngLimit = std::numeric_limits<std::int32_t>::max();
 
-constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::string_view kSignature("\x89PNG\r\n\x1A\n", 8);
 
 struct CompressorFree {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -121,7 +121,7 @@ Result<std::string> EncodePng(const IndexedImage& image, int scale, const std::s
     palette += static_cast<char>(colour.g);
     palette += static_cast<char>(colour.b);
   }
-  std::string png(reinterpret_cast<const char*>(kSignature), sizeof kSignature);
+  std::string png(kSignature);
   png.reserve(png.size() + compressed_size + 128);
   AppendChunk(png, "IHDR", header);
   AppendChunk(png, "PLTE", palette);
