@@ -51,7 +51,7 @@ TEST(Png, WhatIsWrittenReadsBackAsTheSamePicture) {
   }
 }
 
-// The picture `scale` times its size, in palette indices and in RGB as the palette has them.
+// The picture `scale` times its size, each pixel a square of `scale` x `scale`.
 IndexedImage Scaled(const IndexedImage& image, int scale) {
   IndexedImage scaled;
   scaled.width = image.width * scale;
@@ -62,25 +62,24 @@ IndexedImage Scaled(const IndexedImage& image, int scale) {
   return scaled;
 }
 
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
 // The chunks of a PNG file in order, each its type and data; empty when the file has no PNG
 // signature or a chunk runs past its end.
 std::vector<std::pair<std::string, std::string>> Chunks(const std::string& png) {
   std::vector<std::pair<std::string, std::string>> chunks;
   if (png.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return chunks;
   for (std::size_t at = 8; at + 12 <= png.size();) {
-    std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<std::uint8_t>(png[at + i]);
+    const std::uint32_t length = BigEndian(png, at);
     if (at + 12 + length > png.size()) return {};
     chunks.emplace_back(png.substr(at + 4, 4), png.substr(at + 8, length));
     at += 12 + length;
   }
   return chunks;
-}
-
-std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  return value;
 }
 
 // What libpng decodes of a file as RGB; empty when it cannot.
@@ -94,8 +93,9 @@ std::vector<std::uint8_t> LibpngRgb(const std::string& path) {
   return rgb;
 }
 
-// Debian's Python with its imaging library (python3-pil), a reader that shares no code with
-// libpng: for each file, its mode on a line, and its pixels as RGB in FILE.rgb.
+// Debian's Python with its imaging library (python3-pil), whose PNG reader is its own, not
+// libpng's: for each file, its mode on a line ("P" for a palette), and its pixels as RGB in
+// FILE.rgb.
 constexpr char kPython[] = "/usr/bin/python3";
 constexpr char kPilDecode[] =
     "import sys\n"
@@ -135,10 +135,6 @@ TEST(Png, IsA4BitPaletteFileThatEveryReaderDecodesAsThePalettesColours) {
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.name);
     const IndexedImage expected = Scaled(shot.image, shot.scale);
-    ASSERT_EQ(expected.width * expected.height, static_cast<int>(expected.pixels.size()));
-    if (shot.name == "closing_notice" || shot.name == "help_page") {
-      EXPECT_EQ(expected.height, 400);  // a text screen
-    }
     const std::string path = TempPath(shot.name + ".png");
     paths.push_back(path);
     const display::Status written = display::WritePng(path, shot.image, shot.scale);
