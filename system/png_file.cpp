@@ -1,14 +1,13 @@
 #include "system/png_file.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
+#include <limits>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/image/palette.h"
@@ -16,92 +15,125 @@
 namespace display {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+// libdeflate's level for the rows: the one whose file of the first screen stays within 5 KB,
+// while taking about 1 ms (bench/png_bench.cpp measures every level of libdeflate and of zlib).
+// Measured there: level 6 5256 bytes in 0.80 ms, 7 4980 in 1.16 ms, 8 4576 in 2.8 ms; zlib's
+// level 6 (libpng's default) 5096 in 1.4 ms, its level 7 4792 in 1.7 ms.
+constexpr int kCompressionLevel = 7;
 
-Failure CannotRead(const std::string& path, const std::string& reason) {
-  return {"no se puede leer la imagen " + path + ": " + reason};
-}
+// The largest width, height and chunk length a PNG may have.
+constexpr std::int64_t kPngLimit = std::numeric_limits<std::int32_t>::max();
 
-// libpng's own handlers print English to the standard error; these say nothing, and a failure
-// returns to the setjmp in WritePng, whose message names the file.
-[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void QuietWarning(png_structp, png_const_charp) {}
+constexpr std::string_view kSignature("\x89PNG\r\n\x1A\n", 8);
 
-constexpr std::size_t kWriteChunk = std::size_t{64} << 10;
-
-// Where libpng's bytes go: gathered, then written to the file a chunk at a time. The first
-// failure is kept for the message.
-struct PngSink {
-  OutputFile& file;
-  std::string pending;
-  std::optional<Failure> failure;
-
-  bool Flush() {
-    if (failure) return false;
-    if (const Status written = file.Write(pending); !written) failure = written.failure();
-    pending.clear();
-    return !failure;
-  }
-  bool Append(const png_bytep data, png_size_t length) {
-    pending.append(reinterpret_cast<const char*>(data), length);
-    return pending.size() < kWriteChunk || Flush();
-  }
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// Called by libpng; a failure goes back to WritePng's setjmp with nothing left to destroy here.
-void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
-  if (!static_cast<PngSink*>(png_get_io_ptr(png))->Append(data, length)) png_error(png, "write");
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+  for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
-void FlushSink(png_structp) {}
 
-// libpng's part of the writing, on its own so that a failure jumps back here with nothing to
-// destroy on the way: the state is all the caller's. `row` holds a row of the picture as written,
-// each pixel `scale` times, in RGB.
-bool Encode(png_structp png, png_infop info, const IndexedImage& image, int scale,
-            std::uint8_t* row) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  const int width = image.width * scale;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width),
-               static_cast<png_uint_32>(image.height * scale), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb colour = kPalette[image.at(x / scale, y) & 15];
-      row[3 * x] = colour.r;
-      row[3 * x + 1] = colour.g;
-      row[3 * x + 2] = colour.b;
+// Appends a chunk: its length, its type, its data and the CRC of type and data.
+void AppendChunk(std::string& png, std::string_view type, std::string_view data) {
+  AppendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png += type;
+  png += data;
+  AppendBigEndian(png, libdeflate_crc32(0, png.data() + start, png.size() - start));
+}
+
+Failure CannotWrite(const std::string& path, const std::string& reason) {
+  return {"no se puede escribir la imagen " + path + ": " + reason};
+}
+
+// Packs a row of `width` palette indices, each `scale` times, two a byte, the left one in the high
+// half; an odd count's last byte has its low half 0. Returns the end of what it wrote.
+std::uint8_t* PackRow(const std::uint8_t* pixels, int width, int scale, std::uint8_t* out) {
+  if (scale == 1) {
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+      *out++ = static_cast<std::uint8_t>((pixels[x] & 15) << 4 | (pixels[x + 1] & 15));
     }
-    for (int i = 0; i < scale; ++i) png_write_row(png, row);
+    if (x < width) *out++ = static_cast<std::uint8_t>((pixels[x] & 15) << 4);
+    return out;
   }
-  png_write_end(png, nullptr);
-  return true;
+  bool high = true;
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t index = pixels[x] & 15;
+    for (int i = 0; i < scale; ++i, high = !high) {
+      if (high) {
+        *out = static_cast<std::uint8_t>(index << 4);
+      } else {
+        *out++ |= index;
+      }
+    }
+  }
+  return high ? out : out + 1;
 }
 
 }  // namespace
 
-Status WritePng(OutputFile& file, const IndexedImage& image, int scale) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return Failure{"no se puede escribir la imagen " + file.path() +
-                   ": no hay memoria para el codificador PNG"};
+std::vector<std::uint8_t> PngRows(const IndexedImage& image, int scale) {
+  const std::size_t width = static_cast<std::size_t>(image.width) * scale;
+  const std::size_t stride = 1 + (width + 1) / 2;
+  std::vector<std::uint8_t> rows(stride * image.height * scale);
+  std::uint8_t* out = rows.data();
+  for (int y = 0; y < image.height; ++y) {
+    std::uint8_t* const row = out;
+    *out++ = 0;  // filter: none
+    out =
+        PackRow(&image.pixels[static_cast<std::size_t>(y) * image.width], image.width, scale, out);
+    // The same row again for the picture's other rows of this one.
+    for (int i = 1; i < scale; ++i) out = std::copy(row, row + stride, out);
   }
-  PngSink sink{file, {}, std::nullopt};
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(std::max(image.width, 0)) * scale * 3);
-  png_set_write_fn(png, &sink, WriteToSink, FlushSink);
-  const bool encoded = Encode(png, info, image, scale, row.data());
-  png_destroy_write_struct(&png, &info);
-  // What is still gathered reaches the file only now, and may not fit.
-  if (encoded && sink.Flush()) return Done{};
-  if (sink.failure) return *sink.failure;
-  return Failure{"no se puede escribir la imagen " + file.path() +
-                 ": el codificador PNG no la acepta"};
+  return rows;
+}
+
+Result<std::string> EncodePng(const IndexedImage& image, int scale, const std::string& path) {
+  const std::int64_t width = std::int64_t{image.width} * scale;
+  const std::int64_t height = std::int64_t{image.height} * scale;
+  if (scale < 1 || width <= 0 || height <= 0 || width > kPngLimit || height > kPngLimit ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+    return CannotWrite(path, "el codificador PNG no la acepta");
+  }
+  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(kCompressionLevel));
+  if (!compressor) return CannotWrite(path, "no hay memoria para el codificador PNG");
+  const std::vector<std::uint8_t> rows = PngRows(image, scale);
+  // Room for the worst case, of which only the pages written to are ever touched.
+  const std::size_t room = libdeflate_zlib_compress_bound(compressor.get(), rows.size());
+  const std::unique_ptr<char[]> compressed(new char[room]);
+  const std::size_t compressed_size =
+      libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), compressed.get(), room);
+  if (compressed_size == 0 || static_cast<std::int64_t>(compressed_size) > kPngLimit) {
+    return CannotWrite(path, "el codificador PNG no la acepta");
+  }
+
+  std::string header;
+  AppendBigEndian(header, static_cast<std::uint32_t>(width));
+  AppendBigEndian(header, static_cast<std::uint32_t>(height));
+  // Bit depth 4, colour type 3 (palette), compression 0, filter method 0, no interlace.
+  header += std::string_view("\x04\x03\x00\x00\x00", 5);
+  std::string palette;
+  for (const Rgb& colour : kPalette) {
+    palette += static_cast<char>(colour.r);
+    palette += static_cast<char>(colour.g);
+    palette += static_cast<char>(colour.b);
+  }
+  std::string png(kSignature);
+  png.reserve(png.size() + compressed_size + 128);
+  AppendChunk(png, "IHDR", header);
+  AppendChunk(png, "PLTE", palette);
+  AppendChunk(png, "IDAT", {compressed.get(), compressed_size});
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+Status WritePng(OutputFile& file, const IndexedImage& image, int scale) {
+  const Result<std::string> png = EncodePng(image, scale, file.path());
+  if (!png) return png.failure();
+  return file.Write(*png);
 }
 
 Status WritePng(const std::string& path, const IndexedImage& image, int scale) {
@@ -130,38 +162,6 @@ Result<std::string> WriteNewPng(const std::function<std::string(int)>& name,
   }
   if (const Status closed = file->Close(); !closed) return closed.failure();
   return file->path();
-}
-
-Result<IndexedImage> ReadPng(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rbe"));
-  if (!file) return CannotRead(path, SystemReason(errno));
-  png_image reader;
-  std::memset(&reader, 0, sizeof reader);
-  reader.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_stdio(&reader, file.get())) {
-    return CannotRead(path, "no es un archivo PNG");
-  }
-  reader.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(reader));
-  if (!png_image_finish_read(&reader, nullptr, rgb.data(), 0, nullptr)) {
-    return CannotRead(path, "el archivo PNG est\u00e1 da\u00f1ado o incompleto");
-  }
-  IndexedImage image;
-  image.width = static_cast<int>(reader.width);
-  image.height = static_cast<int>(reader.height);
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const Rgb colour{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
-    const std::uint8_t index = NearestPaletteColour(colour);
-    if (kPalette[index] != colour) {
-      const std::size_t x = i % static_cast<std::size_t>(image.width);
-      const std::size_t y = i / static_cast<std::size_t>(image.width);
-      return CannotRead(path, "el p\u00edxel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                  ") no es de la paleta de 16 colores");
-    }
-    image.pixels[i] = index;
-  }
-  return image;
 }
 
 }  // namespace display
