@@ -76,13 +76,19 @@ TEST_F(TextDumpTest, ColoursOnlyWhenAsked) {
   Put(text_, 1, 3, "c", 0x82);   // green, blinking: shown steady, no new sequence
   Put(text_, 1, 4, "d", 0x0E);   // yellow, a bright colour
   Put(text_, 2, 1, "e", 0x17);   // grey on blue
-  Put(text_, 2, 2, "  ", 0x10);  // blanks on blue show
+  Put(text_, 2, 2, "  ", 0x10);  // blanks on blue show, on the blue already set
   Put(text_, 3, 1, "f", 0x41);   // blue on red
+  Put(text_, 5, 1, "g", 0x07);   // after a blank row, which is written on black in colour
+  // In colour every cell of a row is written with its background, black included, so that a
+  // light terminal shows the screen's black; a blank needs no sequence on the background set.
+  const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
   EXPECT_EQ(display::TextScreenAsUtf8(text_, true),
-            "\x1b[0;32mabc\x1b[0;93md\x1b[0m\n"
-            "\x1b[0;37;44me\x1b[0;30;44m  \x1b[0m\n"
-            "\x1b[0;34;41mf\x1b[0m\n");
-  EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n");
+            "\x1b[0;32;40mabc\x1b[0;93;40md" + blanks(76) + "\x1b[0m\n" +
+                "\x1b[0;37;44me  \x1b[0;37;40m" + blanks(77) + "\x1b[0m\n" +
+                "\x1b[0;34;41mf\x1b[0;37;40m" + blanks(79) + "\x1b[0m\n" +
+                "\x1b[0;37;40m" + blanks(80) + "\x1b[0m\n" +
+                "\x1b[0;37;40mg" + blanks(79) + "\x1b[0m\n");
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n\ng\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "display/graphics/font.h"
 #include "display/image/palette.h"
@@ -97,9 +98,14 @@ void PutTextScreen(const TextScreen& text, CellGrid& grid) {
 }
 
 void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid) {
+  PutHalfBlocks(picture, grid, (grid.columns - picture.width) / 2,
+                (grid.rows - (picture.height + 1) / 2) / 2);
+}
+
+void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid, int left, int top) {
   const int cell_rows = (picture.height + 1) / 2;
-  const int left = (grid.columns - picture.width) / 2;
-  const int top = (grid.rows - cell_rows) / 2;
+  assert(left >= 0 && top >= 0 && left + picture.width <= grid.columns &&
+         top + cell_rows <= grid.rows);
   for (int r = 0; r < cell_rows; ++r) {
     for (int x = 0; x < picture.width; ++x) {
       const std::uint8_t upper = picture.at(x, 2 * r) & 15;
