@@ -38,6 +38,7 @@ struct PictureLayout {
   // goes: 0 rows when the picture is shown at its own size or more, and can be read.
   int words_row = 0;
   int words_rows = 0;
+  bool operator==(const PictureLayout&) const = default;
 };
 
 // The layout of a picture of width x height on the terminal. Sixel and kitty pictures are shown
