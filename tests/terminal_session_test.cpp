@@ -19,7 +19,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "display/text/utf8.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
 #include "tests/support/testing.h"
@@ -58,6 +60,115 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
+}
+
+// A colour as a pane shows it: 24-bit RGB, a colour number of the terminal's (kNumbered + n), or
+// kDefault, the terminal's own foreground or background.
+constexpr int kDefault = -1;
+constexpr int kNumbered = 1 << 24;
+constexpr int Rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+
+struct PaneCell {
+  char32_t character = U' ';
+  int foreground = kDefault;
+  int background = kDefault;
+};
+
+// Takes the SGR parameters `numbers` into the colours in force.
+void ApplySgr(const std::vector<int>& numbers, PaneCell& colours) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const int n = numbers[i];
+    int* target = nullptr;
+    if (n == 0) {
+      colours.foreground = colours.background = kDefault;
+    } else if (n == 39) {
+      colours.foreground = kDefault;
+    } else if (n == 49) {
+      colours.background = kDefault;
+    } else if (n >= 30 && n <= 37) {
+      colours.foreground = kNumbered + n - 30;
+    } else if (n >= 90 && n <= 97) {
+      colours.foreground = kNumbered + 8 + n - 90;
+    } else if (n >= 40 && n <= 47) {
+      colours.background = kNumbered + n - 40;
+    } else if (n >= 100 && n <= 107) {
+      colours.background = kNumbered + 8 + n - 100;
+    } else if (n == 38 || n == 48) {
+      target = n == 38 ? &colours.foreground : &colours.background;
+    }
+    if (target == nullptr || i + 1 >= numbers.size()) continue;
+    if (numbers[i + 1] == 5 && i + 2 < numbers.size()) {
+      *target = kNumbered + numbers[i + 2];
+      i += 2;
+    } else if (numbers[i + 1] == 2 && i + 4 < numbers.size()) {
+      *target = Rgb(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
+      i += 4;
+    }
+  }
+}
+
+// The cells of a pane as `capture-pane -p -e` writes it, row by row.
+std::vector<std::vector<PaneCell>> PaneCells(const std::string& pane) {
+  std::vector<std::vector<PaneCell>> rows(1);
+  PaneCell colours;
+  for (std::size_t at = 0; at < pane.size();) {
+    if (pane[at] == '\n') {
+      rows.emplace_back();
+      ++at;
+    } else if (pane[at] == '\x1b' && at + 1 < pane.size() && pane[at + 1] == '[') {
+      // Parameter and intermediate bytes, then the final byte.
+      std::size_t end = at + 2;
+      while (end < pane.size() && pane[end] >= 0x20 && pane[end] <= 0x3f) ++end;
+      if (end == pane.size()) break;
+      if (pane[end] == 'm') {
+        std::vector<int> numbers;
+        std::istringstream parameters(pane.substr(at + 2, end - at - 2));
+        for (std::string number; std::getline(parameters, number, ';');) {
+          numbers.push_back(number.empty() ? 0 : std::stoi(number));
+        }
+        if (numbers.empty()) numbers.push_back(0);
+        ApplySgr(numbers, colours);
+      }
+      at = end + 1;
+    } else {
+      const display::Utf8Character c = display::DecodeUtf8(pane, at);
+      PaneCell cell = colours;
+      cell.character = c.length == 0 ? U'?' : c.code_point;
+      rows.back().push_back(cell);
+      at += c.length == 0 ? 1 : c.length;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The pixels of a pane of half blocks, two to a cell: "▀" shows its foreground above its
+// background, a blank its background twice; any other character is kText.
+constexpr int kText = -2;
+std::vector<std::vector<int>> HalfBlockPixels(const std::vector<std::vector<PaneCell>>& cells) {
+  std::vector<std::vector<int>> pixels;
+  for (const std::vector<PaneCell>& row : cells) {
+    std::vector<int> upper, lower;
+    for (const PaneCell& cell : row) {
+      const bool block = cell.character == U'\u2580', blank = cell.character == U' ';
+      upper.push_back(block ? cell.foreground : blank ? cell.background : kText);
+      lower.push_back(block || blank ? cell.background : kText);
+    }
+    pixels.push_back(std::move(upper));
+    pixels.push_back(std::move(lower));
+  }
+  return pixels;
+}
+
+// Rows of text joined into one, blank rows left out, as a reader reads text broken into rows.
+std::string Joined(const std::string& text) {
+  std::string joined;
+  std::istringstream rows(text);
+  for (std::string row; std::getline(rows, row);) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    if (!row.empty()) joined += (joined.empty() ? "" : " ") + row;
+  }
+  return joined;
 }
 
 // The help program of the sessions: it notes its pid and the terminal's settings while it runs
@@ -142,6 +253,15 @@ class TerminalSession : public testing::Test {
     std::string pid = ReadFile(dir_ + "pid.txt");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     Output("kill -" + name + " " + pid);
+  }
+
+  // Resizes the pane; true once its terminal has the new size, which the program is told of.
+  bool Resize(int columns, int rows) {
+    Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    std::string tty = Tmux("display -p -t main '#{pane_tty}'");
+    tty = tty.substr(0, tty.find('\n'));
+    const std::string size = std::to_string(rows) + " " + std::to_string(columns) + "\n";
+    return WaitFor([&] { return Output("stty size -F " + tty) == size; }, std::chrono::seconds(10));
   }
 
   // F1, until the help program shows.
@@ -510,6 +630,157 @@ TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
   EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "1 0\n"; }, std::chrono::seconds(10)));
   EXPECT_TRUE(WaitFor([&] { return PictureShown(); }, std::chrono::seconds(10)));
   EXPECT_NE(Output(settings).find("-icanon"), std::string::npos);
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+// Below a picture shrunk to fit, the four settings as the readouts show them and the entry being
+// typed are plain text, at every size from 80 x 24 to 200 x 60.
+TEST_F(TerminalSession, TheSettingsAndTheEntryAreTextBelowThePicture) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  const std::string settings =
+      "Sensibilidad 200 mV por divisi\u00f3n; base de tiempos 100 \u00b5s por divisi\u00f3n; "
+      "frecuencia ";
+  struct Size {
+    int columns, rows;
+    const char* digits;  // typed as the new frequency
+    const char* before;  // the frequency as its readout shows it before and after
+    const char* after;
+  } sizes[] = {
+      {120, 40, "25", "1.0 KHz", "25 Hz"},
+      {80, 24, "300", "25 Hz", "300 Hz"},
+      {200, 60, "4500", "300 Hz", "4.5 KHz"},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    ASSERT_TRUE(Resize(size.columns, size.rows));
+    const auto shows = [&](const std::string& text) {
+      return WaitFor([&] { return Joined(PaneText()).find(text) != std::string::npos; },
+                     std::chrono::seconds(10));
+    };
+    EXPECT_TRUE(shows(settings + size.before + "; tensi\u00f3n 1 Vpp")) << PaneText();
+    std::string keys = "F";
+    for (const char* digit = size.digits; *digit != '\0'; ++digit)
+      keys += std::string(" ") + *digit;
+    Type(keys);
+    EXPECT_TRUE(shows(std::string("Vpp Frecuencia: ") + size.digits)) << PaneText();
+    Type("Enter");
+    EXPECT_TRUE(shows(settings + size.after + "; tensi\u00f3n 1 Vpp")) << PaneText();
+    EXPECT_EQ(PaneText().find("Frecuencia:"), std::string::npos) << PaneText();
+  }
+  // At the size it started with, which the terminal's settings after are compared with.
+  ASSERT_TRUE(Resize(120, 40));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+// At 80 x 24 the trace's zero crossing in the middle of the screen shows through the centre axes:
+// where the shrunk trace and axes share a pixel, the trace is in front.
+TEST_F(TerminalSession, TheTraceCrossesTheCentreAxesAt80x24) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(Resize(80, 24));
+  // Drawn at that size: the settings broken into two rows.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return PaneText().find("por divisi\u00f3n;\nfrecuencia 1.0 KHz") != std::string::npos &&
+               PictureShown();
+      },
+      std::chrono::seconds(10)))
+      << PaneText();
+  const std::vector<std::vector<int>> pixels = HalfBlockPixels(PaneCells(Pane()));
+  const int blue = Rgb(0, 0, 170), black = Rgb(0, 0, 0), grey = Rgb(170, 170, 170);
+  // The screen area: the blue pixels' bounds.
+  int left = 1000, right = -1, top = 1000, bottom = -1;
+  for (int y = 0; y < static_cast<int>(pixels.size()); ++y) {
+    for (int x = 0; x < static_cast<int>(pixels[y].size()); ++x) {
+      if (pixels[y][x] != blue) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_LT(left, right);
+  const auto at = [&](int x, int y) {
+    return y < static_cast<int>(pixels.size()) && x < static_cast<int>(pixels[y].size())
+               ? pixels[y][x]
+               : kDefault;
+  };
+  // The centre axes, a thick cross once shrunk: the runs of rows and of columns nearest the
+  // middle that are dark (black, or the trace's grey) all across the screen area within its edges.
+  const auto dark = [&](int pixel) { return pixel == black || pixel == grey; };
+  const auto line = [&](int i, bool column) {
+    for (int j = column ? top + 1 : left + 1; j < (column ? bottom : right); ++j) {
+      if (!dark(column ? at(i, j) : at(j, i))) return false;
+    }
+    return true;
+  };
+  const auto axis = [&](int first, int last, bool column) {
+    const int middle = (first + last) / 2;
+    std::pair<int, int> run{-1, -1};
+    for (int d = 0; d <= (last - first) / 2 && run.first < 0; ++d) {
+      for (const int i : {middle - d, middle + d}) {
+        if (run.first < 0 && line(i, column)) run = {i, i};
+      }
+    }
+    if (run.first < 0) return run;
+    while (line(run.first - 1, column)) --run.first;
+    while (line(run.second + 1, column)) ++run.second;
+    return run;
+  };
+  const std::pair<int, int> axis_x = axis(left, right, true), axis_y = axis(top, bottom, false);
+  // The trace goes through the cross unbroken: each row of the horizontal axis shows it where the
+  // vertical axis crosses (or a pixel beside), and each column of the vertical one likewise.
+  const auto shows_trace = [&](int i, std::pair<int, int> across, bool column) {
+    for (int j = across.first - 1; j <= across.second + 1; ++j) {
+      if ((column ? at(i, j) : at(j, i)) == grey) return true;
+    }
+    return false;
+  };
+  bool through = axis_x.first >= 0 && axis_y.first >= 0;
+  for (int y = axis_y.first; through && y <= axis_y.second; ++y) {
+    through = shows_trace(y, axis_x, false);
+  }
+  for (int x = axis_x.first; through && x <= axis_x.second; ++x) {
+    through = shows_trace(x, axis_y, true);
+  }
+  std::string picture;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const int pixel = at(x, y);
+      picture += pixel == grey ? '#' : pixel == black ? 'o' : pixel == blue ? '.' : '?';
+    }
+    picture += '\n';
+  }
+  EXPECT_TRUE(through) << "axes at columns " << axis_x.first << "-" << axis_x.second << ", rows "
+                       << axis_y.first << "-" << axis_y.second << "\n"
+                       << picture;
+  // At the size it started with, which the terminal's settings after are compared with.
+  ASSERT_TRUE(Resize(120, 40));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+// A terminal too small for anything recognisable says so in one line, and the program goes on
+// answering keys meanwhile: a frequency typed blind shows once the terminal is larger again.
+TEST_F(TerminalSession, ATooSmallTerminalSaysSoAndKeepsAnsweringKeys) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(Resize(30, 8));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Joined(PaneText()) ==
+               "El terminal es demasiado peque\u00f1o: hacen falta 40 x 12 caracteres.";
+      },
+      std::chrono::seconds(10)))
+      << PaneText();
+  Type("F 5 0 Enter");
+  ASSERT_TRUE(Resize(80, 24));
+  EXPECT_TRUE(
+      WaitFor([&] { return Joined(PaneText()).find("frecuencia 50 Hz;") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << PaneText();
+  // At the size it started with, which the terminal's settings after are compared with.
+  ASSERT_TRUE(Resize(120, 40));
   Signal("TERM");
   ExpectEnd("143\n");
 }
