@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
@@ -224,6 +225,10 @@ class TerminalSession : public testing::Test {
     return Tmux(std::string("capture-pane -p -e -t ") + session);
   }
   std::string PaneText() { return Tmux("capture-pane -p -t main"); }
+  // The pane's cells with their colours, the blanks at the ends of rows kept.
+  std::vector<std::vector<PaneCell>> PaneCellsWithBlanks() {
+    return PaneCells(Tmux("capture-pane -p -e -N -t main"));
+  }
   std::string PaneFlags() { return Tmux("display -p -t main '#{alternate_on} #{cursor_flag}'"); }
   void Type(const std::string& keys) { Tmux("send-keys -t main " + keys); }
 
@@ -336,9 +341,35 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
       },
       std::chrono::seconds(20)))
       << Pane();
+  // Every cell is sent with its background, black too, so that a light terminal shows the
+  // notice as on a black screen: on the program's screen, and in the notice's echo after it has
+  // ended, every cell of its rows.
+  const auto cells_without_background = [](const std::vector<std::vector<PaneCell>>& cells,
+                                           int rows, int columns) {
+    int count = 0;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const bool there = r < static_cast<int>(cells.size()) &&
+                           c < static_cast<int>(cells[static_cast<std::size_t>(r)].size());
+        count +=
+            !there ||
+            cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].background == kDefault;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(cells_without_background(PaneCellsWithBlanks(), 40, 120), 0) << Pane();
   ExpectEnd("0\n", std::chrono::seconds(90));
   EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << PaneText();
+  // The notice's rows end on row 16.
+  EXPECT_EQ(cells_without_background(PaneCellsWithBlanks(), 16, 80), 0) << Pane();
+  const std::vector<std::vector<PaneCell>> echo = PaneCellsWithBlanks();
+  ASSERT_GT(echo.size(), 15u);
+  ASSERT_GT(echo[0].size(), 3u);
+  EXPECT_EQ(echo[0][1].character, U'>');
+  EXPECT_EQ(echo[0][1].background, kNumbered + 0);  // black
+  EXPECT_EQ(echo[0][1].foreground, kNumbered + 2);  // green
 }
 
 TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
@@ -948,6 +979,111 @@ TEST(TerminalCommandLine, NoTerminalIsAClearFailure) {
     EXPECT_EQ(out, std::string(c.message) + "status 1\n");
   }
 }
+
+// The picture a terminal that shows images gets: the program on a pseudo-terminal of a given size
+// in cells and in pixels, which answers the questions asked at start as a sixel or a kitty
+// terminal does, and the size of the first image it is sent.
+struct ImageCase {
+  const char* name;
+  bool kitty;
+  int columns, rows, width, height;  // the terminal's cells and pixels
+  const char* sixel_limit;           // the answer to the sixel geometry, if any
+  int image_width, image_height;     // the image sent
+};
+
+std::string PrintImageCase(const testing::TestParamInfo<ImageCase>& info) {
+  return info.param.name;
+}
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
+const ImageCase kImageCases[] = {
+    // A 1300 x 992 xterm of 6 x 13 cells: twice, as a whole multiple fits.
+    {"SixelTwice", false, 216, 76, 1296, 988, nullptr, 1280, 960},
+    // The same with xterm's usual limit on sixel images: once.
+    {"SixelLimitedToOnce", false, 216, 76, 1296, 988, "\x1b[?2;0;1000;1000S", 640, 480},
+    // A 100 x 35 xterm: shrunk to fit above the rows of the settings in words.
+    {"SixelShrunk", false, 100, 35, 600, 455, nullptr, 555, 416},
+    {"KittyThreeTimes", true, 240, 92, 1920, 1472, nullptr, 1920, 1440},
+    {"KittyOnce", true, 80, 31, 640, 496, nullptr, 640, 480},
+};
+
+class ImageOnATerminal : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageOnATerminal, IsTheLargestWholeMultipleThatFits) {
+  const ImageCase& c = GetParam();
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(c.columns);
+  size.ws_row = static_cast<unsigned short>(c.rows);
+  size.ws_xpixel = static_cast<unsigned short>(c.width);
+  size.ws_ypixel = static_cast<unsigned short>(c.height);
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, ptsname(master), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string program = OSC_BINARY;
+  std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
+  char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, "env", &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // The answers once the device attributes are asked for, which is asked last; then everything
+  // up to the end of the first image's size.
+  const std::string start = c.kitty ? "\x1b_Ga=T," : "\x1bP0;1;0q\"1;1;";
+  std::string shown, answers;
+  bool answered = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::size_t at = std::string::npos;
+  while (std::chrono::steady_clock::now() < until) {
+    at = shown.find(start);
+    if (at != std::string::npos && shown.find(c.kitty ? ";" : "#", at) != std::string::npos) break;
+    if (!answered && shown.find("\x1b[c") != std::string::npos) {
+      if (c.kitty) answers += "\x1b_Gi=31;OK\x1b\\";
+      if (c.sixel_limit != nullptr) answers += c.sixel_limit;
+      answers += c.kitty ? "\x1b[?62;22c" : "\x1b[?62;4;22c";
+      ASSERT_EQ(write(master, answers.data(), answers.size()),
+                static_cast<ssize_t>(answers.size()));
+      answered = true;
+    }
+    pollfd out{master, POLLIN, 0};
+    if (poll(&out, 1, 100) <= 0) continue;
+    char bytes[65536];
+    const ssize_t n = read(master, bytes, sizeof bytes);
+    if (n > 0) shown.append(bytes, static_cast<std::size_t>(n));
+  }
+  kill(pid, SIGTERM);
+  // The rest of what it writes as it ends, so that it never waits on a full terminal.
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
+    char bytes[65536];
+    pollfd out{master, POLLIN, 0};
+    if (poll(&out, 1, 100) > 0 && read(master, bytes, sizeof bytes) <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // closed: it is ending
+    }
+  }
+  if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+  close(master);
+  ASSERT_NE(at, std::string::npos) << "no image was sent";
+  // Sixel raster attributes end "width;height", the kitty header holds ",s=width,v=height,".
+  const std::string header = shown.substr(at, shown.find(c.kitty ? ";" : "#", at) - at);
+  const std::string expected =
+      c.kitty ? ",s=" + std::to_string(c.image_width) + ",v=" + std::to_string(c.image_height) + ","
+              : std::to_string(c.image_width) + ";" + std::to_string(c.image_height);
+  EXPECT_TRUE(c.kitty ? header.find(expected) != std::string::npos : header.ends_with(expected))
+      << header;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, ImageOnATerminal, testing::ValuesIn(kImageCases),
+                         PrintImageCase);
 
 // A terminal that goes away under the program (its other side closed, as when a connection drops)
 // ends it as SIGHUP would, with status 129: nothing waits on a terminal that is gone.
