@@ -25,6 +25,24 @@ std::string Sgr(std::uint8_t attribute) {
 // A row of blanks on black, as a blank row between lines shows in colour.
 std::string BlankRow() { return Sgr(0x07) + std::string(TextScreen::kColumns, ' ') + "\x1b[0m\n"; }
 
+// Appends columns 1 to `last` of a row and its line end; in colour each cell with its colours.
+void AppendRow(std::string& out, const TextScreen& text, int row, int last, bool ansi_colours) {
+  int attribute = -1;
+  for (int column = 1; column <= last; ++column) {
+    const TextCell& cell = text.at(row, column);
+    // A blank shows only its background: it needs no sequence of its own on the same one.
+    const bool same = IsBlank(cell) ? attribute >= 0 && ((cell.attribute ^ attribute) & 0x70) == 0
+                                    : (cell.attribute & 0x7F) == attribute;
+    if (ansi_colours && !same) {
+      attribute = cell.attribute & 0x7F;
+      out += Sgr(cell.attribute);
+    }
+    AppendUtf8(out, IsBlank(cell) ? U' ' : kCp437ToUnicode[cell.character]);
+  }
+  if (ansi_colours) out += "\x1b[0m";
+  out += '\n';
+}
+
 }  // namespace
 
 std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours) {
@@ -44,21 +62,7 @@ std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours) {
     }
     for (; blank_rows > 0; --blank_rows) out += ansi_colours ? BlankRow() : "\n";
     // In colour every cell of the row is written, so that each shows its background.
-    if (ansi_colours) last = TextScreen::kColumns;
-    int attribute = -1;
-    for (int column = 1; column <= last; ++column) {
-      const TextCell& cell = text.at(row, column);
-      // A blank shows only its background: it needs no sequence of its own on the same one.
-      const bool same = IsBlank(cell) ? attribute >= 0 && ((cell.attribute ^ attribute) & 0x70) == 0
-                                      : (cell.attribute & 0x7F) == attribute;
-      if (ansi_colours && !same) {
-        attribute = cell.attribute & 0x7F;
-        out += Sgr(cell.attribute);
-      }
-      AppendUtf8(out, IsBlank(cell) ? U' ' : kCp437ToUnicode[cell.character]);
-    }
-    if (ansi_colours) out += "\x1b[0m";
-    out += '\n';
+    AppendRow(out, text, row, ansi_colours ? TextScreen::kColumns : last, ansi_colours);
   }
   return out;
 }

@@ -21,40 +21,36 @@ void Centre(PictureLayout& layout, int picture_columns, int rows_used, int colum
   layout.row = std::max((rows - rows_used) / 2, 0);
 }
 
-}  // namespace
+// The words below a picture of `picture_rows` cell rows, laid out in `words_rows` rows.
+void WordsBelow(PictureLayout& layout, int picture_rows, int words_rows) {
+  layout.words_row = layout.row + picture_rows;
+  layout.words_rows = words_rows;
+}
 
-PictureLayout LayOutPicture(TerminalGraphics graphics, const TerminalGeometry& terminal, int width,
-                            int height, int settings_rows) {
+PictureLayout HalfBlocks(const TerminalGeometry& terminal, PictureSize own, int words_rows) {
   PictureLayout layout;
   const int columns = terminal.columns, rows = terminal.rows;
-  if (columns < kLeastColumns || rows < kLeastRows) {
-    layout.too_small = true;
+  // A half block is a cell wide and half a cell high.
+  const bool cells_known = terminal.cell_width > 0 && terminal.cell_height > 0;
+  const double aspect = cells_known ? 2.0 * terminal.cell_width / terminal.cell_height : 1.0;
+  layout.picture = FitPictureToBox(own.width, own.height, columns, 2 * rows, aspect);
+  if (layout.picture == own) {
+    layout.times = 1;
+    Centre(layout, own.width, (own.height + 1) / 2, columns, rows);
     return layout;
   }
-  // The settings, then the entry's row.
-  const int words_rows = std::clamp(settings_rows + 1, 1, rows - 1);
+  layout.picture = FitPictureToBox(own.width, own.height, columns, 2 * (rows - words_rows), aspect);
+  const int picture_rows = (layout.picture.height + 1) / 2;
+  Centre(layout, layout.picture.width, picture_rows, columns, rows - words_rows);
+  WordsBelow(layout, picture_rows, words_rows);
+  return layout;
+}
+
+PictureLayout Image(const TerminalGeometry& terminal, PictureSize own, int words_rows) {
+  PictureLayout layout;
+  const int columns = terminal.columns, rows = terminal.rows;
   const int cell_width = terminal.cell_width, cell_height = terminal.cell_height;
-  const bool cells_known = cell_width > 0 && cell_height > 0;
-  const PictureSize own{width, height};
-
-  if (graphics == TerminalGraphics::kHalfBlocks) {
-    // A half block is a cell wide and half a cell high.
-    const double aspect = cells_known ? 2.0 * cell_width / cell_height : 1.0;
-    layout.picture = FitPictureToBox(width, height, columns, 2 * rows, aspect);
-    if (layout.picture == own) {
-      layout.times = 1;
-      Centre(layout, width, (height + 1) / 2, columns, rows);
-      return layout;
-    }
-    layout.picture = FitPictureToBox(width, height, columns, 2 * (rows - words_rows), aspect);
-    const int picture_rows = (layout.picture.height + 1) / 2;
-    Centre(layout, layout.picture.width, picture_rows, columns, rows - words_rows);
-    layout.words_row = layout.row + picture_rows;
-    layout.words_rows = words_rows;
-    return layout;
-  }
-
-  if (!cells_known) {
+  if (cell_width <= 0 || cell_height <= 0) {
     // Nothing tells how large the terminal is in pixels: the picture as it is, at the top left.
     layout.picture = own;
     layout.times = 1;
@@ -64,9 +60,9 @@ PictureLayout LayOutPicture(TerminalGraphics graphics, const TerminalGeometry& t
   int box_width = columns * cell_width;
   int box_height = (rows - 1) * cell_height;
   Limit(box_width, box_height, terminal.image_limit);
-  layout.times = WholeMultiple(width, height, box_width, box_height);
+  layout.times = WholeMultiple(own.width, own.height, box_width, box_height);
   if (layout.times >= 1) {
-    layout.picture = {width * layout.times, height * layout.times};
+    layout.picture = {own.width * layout.times, own.height * layout.times};
     Centre(layout, cells_of(layout.picture.width, cell_width),
            cells_of(layout.picture.height, cell_height), columns, rows - 1);
     return layout;
@@ -74,13 +70,28 @@ PictureLayout LayOutPicture(TerminalGraphics graphics, const TerminalGeometry& t
   box_width = columns * cell_width;
   box_height = (rows - words_rows) * cell_height;
   Limit(box_width, box_height, terminal.image_limit);
-  layout.picture = FitPictureToBox(width, height, box_width, box_height);
+  layout.picture = FitPictureToBox(own.width, own.height, box_width, box_height);
   const int picture_rows = cells_of(layout.picture.height, cell_height);
   Centre(layout, cells_of(layout.picture.width, cell_width), picture_rows, columns,
          rows - words_rows);
-  layout.words_row = layout.row + picture_rows;
-  layout.words_rows = words_rows;
+  WordsBelow(layout, picture_rows, words_rows);
   return layout;
+}
+
+}  // namespace
+
+PictureLayout LayOutPicture(TerminalGraphics graphics, const TerminalGeometry& terminal, int width,
+                            int height, int settings_rows) {
+  if (terminal.columns < kLeastColumns || terminal.rows < kLeastRows) {
+    PictureLayout layout;
+    layout.too_small = true;
+    return layout;
+  }
+  // The settings, then the entry's row.
+  const int words_rows = std::clamp(settings_rows + 1, 1, terminal.rows - 1);
+  return graphics == TerminalGraphics::kHalfBlocks
+             ? HalfBlocks(terminal, {width, height}, words_rows)
+             : Image(terminal, {width, height}, words_rows);
 }
 
 }  // namespace display
