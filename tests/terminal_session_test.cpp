@@ -75,37 +75,58 @@ struct PaneCell {
   int background = kDefault;
 };
 
+// The colour a basic SGR number sets: 30-37 and 90-97 the foreground, 40-47 and 100-107 the
+// background, 39 and 49 the default one. False for any other number.
+bool BasicColour(int n, PaneCell& colours) {
+  struct Range {
+    int first, last, colour;  // the numbers and the colour of the first
+    bool background;
+  };
+  static constexpr Range kRanges[] = {{30, 37, 0, false}, {90, 97, 8, false},  {39, 39, -1, false},
+                                      {40, 47, 0, true},  {100, 107, 8, true}, {49, 49, -1, true}};
+  for (const Range& range : kRanges) {
+    if (n < range.first || n > range.last) continue;
+    (range.background ? colours.background : colours.foreground) =
+        range.colour < 0 ? kDefault : kNumbered + range.colour + n - range.first;
+    return true;
+  }
+  return false;
+}
+
 // Takes the SGR parameters `numbers` into the colours in force.
 void ApplySgr(const std::vector<int>& numbers, PaneCell& colours) {
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const int n = numbers[i];
-    int* target = nullptr;
-    if (n == 0) {
-      colours.foreground = colours.background = kDefault;
-    } else if (n == 39) {
-      colours.foreground = kDefault;
-    } else if (n == 49) {
-      colours.background = kDefault;
-    } else if (n >= 30 && n <= 37) {
-      colours.foreground = kNumbered + n - 30;
-    } else if (n >= 90 && n <= 97) {
-      colours.foreground = kNumbered + 8 + n - 90;
-    } else if (n >= 40 && n <= 47) {
-      colours.background = kNumbered + n - 40;
-    } else if (n >= 100 && n <= 107) {
-      colours.background = kNumbered + 8 + n - 100;
-    } else if (n == 38 || n == 48) {
-      target = n == 38 ? &colours.foreground : &colours.background;
-    }
-    if (target == nullptr || i + 1 >= numbers.size()) continue;
+    if (n == 0) colours.foreground = colours.background = kDefault;
+    if (BasicColour(n, colours) || (n != 38 && n != 48) || i + 1 >= numbers.size()) continue;
+    // 38 and 48: a colour of the 256 (5; n) or in 24 bits (2; r; g; b).
+    int& target = n == 38 ? colours.foreground : colours.background;
     if (numbers[i + 1] == 5 && i + 2 < numbers.size()) {
-      *target = kNumbered + numbers[i + 2];
+      target = kNumbered + numbers[i + 2];
       i += 2;
     } else if (numbers[i + 1] == 2 && i + 4 < numbers.size()) {
-      *target = Rgb(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
+      target = Rgb(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
       i += 4;
     }
   }
+}
+
+// Takes the control sequence at `at` (ESC [ ...): an SGR's colours into `colours`. Where it ends.
+std::size_t TakeSequence(const std::string& pane, std::size_t at, PaneCell& colours) {
+  // Parameter and intermediate bytes, then the final byte.
+  std::size_t end = at + 2;
+  while (end < pane.size() && pane[end] >= 0x20 && pane[end] <= 0x3f) ++end;
+  if (end == pane.size()) return end;
+  if (pane[end] == 'm') {
+    std::vector<int> numbers;
+    std::istringstream parameters(pane.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(parameters, number, ';');) {
+      numbers.push_back(number.empty() ? 0 : std::stoi(number));
+    }
+    if (numbers.empty()) numbers.push_back(0);
+    ApplySgr(numbers, colours);
+  }
+  return end + 1;
 }
 
 // The cells of a pane as `capture-pane -p -e` writes it, row by row.
@@ -116,21 +137,8 @@ std::vector<std::vector<PaneCell>> PaneCells(const std::string& pane) {
     if (pane[at] == '\n') {
       rows.emplace_back();
       ++at;
-    } else if (pane[at] == '\x1b' && at + 1 < pane.size() && pane[at + 1] == '[') {
-      // Parameter and intermediate bytes, then the final byte.
-      std::size_t end = at + 2;
-      while (end < pane.size() && pane[end] >= 0x20 && pane[end] <= 0x3f) ++end;
-      if (end == pane.size()) break;
-      if (pane[end] == 'm') {
-        std::vector<int> numbers;
-        std::istringstream parameters(pane.substr(at + 2, end - at - 2));
-        for (std::string number; std::getline(parameters, number, ';');) {
-          numbers.push_back(number.empty() ? 0 : std::stoi(number));
-        }
-        if (numbers.empty()) numbers.push_back(0);
-        ApplySgr(numbers, colours);
-      }
-      at = end + 1;
+    } else if (pane.compare(at, 2, "\x1b[") == 0) {
+      at = TakeSequence(pane, at, colours);
     } else {
       const display::Utf8Character c = display::DecodeUtf8(pane, at);
       PaneCell cell = colours;
@@ -160,6 +168,106 @@ std::vector<std::vector<int>> HalfBlockPixels(const std::vector<std::vector<Pane
   }
   return pixels;
 }
+
+// The instrument's screen area in a half-block picture, found by its blue, and its centre axes.
+class ScreenArea {
+ public:
+  explicit ScreenArea(std::vector<std::vector<int>> pixels) : pixels_(std::move(pixels)) {
+    for (int y = 0; y < static_cast<int>(pixels_.size()); ++y) {
+      for (int x = 0; x < static_cast<int>(pixels_[y].size()); ++x) {
+        if (pixels_[y][x] != kBlue) continue;
+        left_ = std::min(left_, x);
+        right_ = std::max(right_, x);
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y);
+      }
+    }
+    if (Found()) {
+      axis_x_ = Axis(left_, right_, true);
+      axis_y_ = Axis(top_, bottom_, false);
+    }
+  }
+
+  bool Found() const { return left_ < right_ && top_ < bottom_; }
+
+  // Whether the trace goes through the centre axes unbroken: each row of the horizontal axis
+  // shows it where the vertical one crosses (or a pixel beside), and each column of the vertical
+  // axis likewise.
+  bool TraceThroughTheAxes() const {
+    if (axis_x_.first < 0 || axis_y_.first < 0) return false;
+    for (int y = axis_y_.first; y <= axis_y_.second; ++y) {
+      if (!ShowsTrace(y, axis_x_, false)) return false;
+    }
+    for (int x = axis_x_.first; x <= axis_x_.second; ++x) {
+      if (!ShowsTrace(x, axis_y_, true)) return false;
+    }
+    return true;
+  }
+
+  // The area as text: '#' the trace's grey, 'o' black, '.' blue.
+  std::string Drawn() const {
+    std::string drawn = "axes at columns " + std::to_string(axis_x_.first) + "-" +
+                        std::to_string(axis_x_.second) + ", rows " + std::to_string(axis_y_.first) +
+                        "-" + std::to_string(axis_y_.second) + "\n";
+    for (int y = top_; y <= bottom_; ++y) {
+      for (int x = left_; x <= right_; ++x) {
+        const int pixel = At(x, y);
+        drawn += pixel == kGrey ? '#' : pixel == kBlack ? 'o' : pixel == kBlue ? '.' : '?';
+      }
+      drawn += '\n';
+    }
+    return drawn;
+  }
+
+ private:
+  static constexpr int kBlue = Rgb(0, 0, 170), kBlack = Rgb(0, 0, 0), kGrey = Rgb(170, 170, 170);
+
+  int At(int x, int y) const {
+    if (y < 0 || x < 0 || y >= static_cast<int>(pixels_.size())) return kDefault;
+    const std::vector<int>& row = pixels_[static_cast<std::size_t>(y)];
+    return x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : kDefault;
+  }
+
+  // Whether column or row `i` is dark (black, or the trace's grey) all across the area within
+  // its edges, as a line of the grid or an axis is once shrunk.
+  bool Line(int i, bool column) const {
+    for (int j = column ? top_ + 1 : left_ + 1; j < (column ? bottom_ : right_); ++j) {
+      const int pixel = column ? At(i, j) : At(j, i);
+      if (pixel != kBlack && pixel != kGrey) return false;
+    }
+    return true;
+  }
+
+  // The run of lines nearest the middle of first .. last: the centre axis, a thick one once
+  // shrunk; -1, -1 when there is none.
+  std::pair<int, int> Axis(int first, int last, bool column) const {
+    const int middle = (first + last) / 2;
+    std::pair<int, int> run{-1, -1};
+    for (int d = 0; d <= (last - first) / 2 && run.first < 0; ++d) {
+      if (Line(middle - d, column)) {
+        run = {middle - d, middle - d};
+      } else if (Line(middle + d, column)) {
+        run = {middle + d, middle + d};
+      }
+    }
+    if (run.first < 0) return run;
+    while (Line(run.first - 1, column)) --run.first;
+    while (Line(run.second + 1, column)) ++run.second;
+    return run;
+  }
+
+  // Whether line `i` shows the trace within `across` or a pixel beside it.
+  bool ShowsTrace(int i, std::pair<int, int> across, bool column) const {
+    for (int j = across.first - 1; j <= across.second + 1; ++j) {
+      if ((column ? At(i, j) : At(j, i)) == kGrey) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::vector<int>> pixels_;
+  int left_ = 1 << 20, right_ = -1, top_ = 1 << 20, bottom_ = -1;
+  std::pair<int, int> axis_x_{-1, -1}, axis_y_{-1, -1};
+};
 
 // Rows of text joined into one, blank rows left out, as a reader reads text broken into rows.
 std::string Joined(const std::string& text) {
@@ -718,74 +826,9 @@ TEST_F(TerminalSession, TheTraceCrossesTheCentreAxesAt80x24) {
       },
       std::chrono::seconds(10)))
       << PaneText();
-  const std::vector<std::vector<int>> pixels = HalfBlockPixels(PaneCells(Pane()));
-  const int blue = Rgb(0, 0, 170), black = Rgb(0, 0, 0), grey = Rgb(170, 170, 170);
-  // The screen area: the blue pixels' bounds.
-  int left = 1000, right = -1, top = 1000, bottom = -1;
-  for (int y = 0; y < static_cast<int>(pixels.size()); ++y) {
-    for (int x = 0; x < static_cast<int>(pixels[y].size()); ++x) {
-      if (pixels[y][x] != blue) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  ASSERT_LT(left, right);
-  const auto at = [&](int x, int y) {
-    return y < static_cast<int>(pixels.size()) && x < static_cast<int>(pixels[y].size())
-               ? pixels[y][x]
-               : kDefault;
-  };
-  // The centre axes, a thick cross once shrunk: the runs of rows and of columns nearest the
-  // middle that are dark (black, or the trace's grey) all across the screen area within its edges.
-  const auto dark = [&](int pixel) { return pixel == black || pixel == grey; };
-  const auto line = [&](int i, bool column) {
-    for (int j = column ? top + 1 : left + 1; j < (column ? bottom : right); ++j) {
-      if (!dark(column ? at(i, j) : at(j, i))) return false;
-    }
-    return true;
-  };
-  const auto axis = [&](int first, int last, bool column) {
-    const int middle = (first + last) / 2;
-    std::pair<int, int> run{-1, -1};
-    for (int d = 0; d <= (last - first) / 2 && run.first < 0; ++d) {
-      for (const int i : {middle - d, middle + d}) {
-        if (run.first < 0 && line(i, column)) run = {i, i};
-      }
-    }
-    if (run.first < 0) return run;
-    while (line(run.first - 1, column)) --run.first;
-    while (line(run.second + 1, column)) ++run.second;
-    return run;
-  };
-  const std::pair<int, int> axis_x = axis(left, right, true), axis_y = axis(top, bottom, false);
-  // The trace goes through the cross unbroken: each row of the horizontal axis shows it where the
-  // vertical axis crosses (or a pixel beside), and each column of the vertical one likewise.
-  const auto shows_trace = [&](int i, std::pair<int, int> across, bool column) {
-    for (int j = across.first - 1; j <= across.second + 1; ++j) {
-      if ((column ? at(i, j) : at(j, i)) == grey) return true;
-    }
-    return false;
-  };
-  bool through = axis_x.first >= 0 && axis_y.first >= 0;
-  for (int y = axis_y.first; through && y <= axis_y.second; ++y) {
-    through = shows_trace(y, axis_x, false);
-  }
-  for (int x = axis_x.first; through && x <= axis_x.second; ++x) {
-    through = shows_trace(x, axis_y, true);
-  }
-  std::string picture;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const int pixel = at(x, y);
-      picture += pixel == grey ? '#' : pixel == black ? 'o' : pixel == blue ? '.' : '?';
-    }
-    picture += '\n';
-  }
-  EXPECT_TRUE(through) << "axes at columns " << axis_x.first << "-" << axis_x.second << ", rows "
-                       << axis_y.first << "-" << axis_y.second << "\n"
-                       << picture;
+  const ScreenArea area(HalfBlockPixels(PaneCells(Pane())));
+  ASSERT_TRUE(area.Found()) << Pane();
+  EXPECT_TRUE(area.TraceThroughTheAxes()) << area.Drawn();
   // At the size it started with, which the terminal's settings after are compared with.
   ASSERT_TRUE(Resize(120, 40));
   Signal("TERM");
@@ -1007,79 +1050,115 @@ const ImageCase kImageCases[] = {
     {"KittyOnce", true, 80, 31, 640, 496, nullptr, 640, 480},
 };
 
+// The program on a pseudo-terminal of a given size in cells and in pixels, which the test reads
+// and answers as the terminal.
+class OnAPseudoTerminal {
+ public:
+  OnAPseudoTerminal(int columns, int rows, int width, int height) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(width);
+    size.ws_ypixel = static_cast<unsigned short>(height);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, ptsname(master_), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = OSC_BINARY;
+    std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
+    char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
+    if (posix_spawnp(&pid_, "env", &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~OnAPseudoTerminal() {
+    if (pid_ > 0) End();
+    if (master_ >= 0) close(master_);
+  }
+  OnAPseudoTerminal(const OnAPseudoTerminal&) = delete;
+  OnAPseudoTerminal& operator=(const OnAPseudoTerminal&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+
+  // Reads what the program writes until `done` says it is enough, or 20 seconds; `answer` is
+  // sent once the device attributes, the last question at start, have been asked.
+  const std::string& ReadUntil(const std::function<bool(const std::string&)>& done,
+                               const std::string& answer) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(shown_) && std::chrono::steady_clock::now() < until) {
+      if (!answered_ && shown_.find("\x1b[c") != std::string::npos) {
+        answered_ =
+            write(master_, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+      }
+      Read();
+    }
+    return shown_;
+  }
+
+  // Ends the program with SIGTERM, reading what it writes meanwhile so that it never waits on a
+  // full terminal; its wait status.
+  int End() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+      if (!Read()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (waitpid(pid_, &status, WNOHANG) == 0) kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return status;
+  }
+
+ private:
+  // Waits a little for output and takes it; false when there was none to take.
+  bool Read() {
+    pollfd out{master_, POLLIN, 0};
+    if (poll(&out, 1, 100) <= 0) return false;
+    char bytes[65536];
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) return false;
+    shown_.append(bytes, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = 0;
+  std::string shown_;
+  bool answered_ = false;
+};
+
 class ImageOnATerminal : public testing::TestWithParam<ImageCase> {};
 
 TEST_P(ImageOnATerminal, IsTheLargestWholeMultipleThatFits) {
   const ImageCase& c = GetParam();
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(c.columns);
-  size.ws_row = static_cast<unsigned short>(c.rows);
-  size.ws_xpixel = static_cast<unsigned short>(c.width);
-  size.ws_ypixel = static_cast<unsigned short>(c.height);
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, ptsname(master), O_RDWR | O_NOCTTY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 0, 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string program = OSC_BINARY;
-  std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
-  char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "env", &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
-  // The answers once the device attributes are asked for, which is asked last; then everything
-  // up to the end of the first image's size.
+  OnAPseudoTerminal terminal(c.columns, c.rows, c.width, c.height);
+  ASSERT_TRUE(terminal.Started());
+  std::string answer = c.kitty ? "\x1b_Gi=31;OK\x1b\\" : "";
+  if (c.sixel_limit != nullptr) answer += c.sixel_limit;
+  answer += c.kitty ? "\x1b[?62;22c" : "\x1b[?62;4;22c";
+  // The first image's header: the sixel raster attributes up to the first colour register, which
+  // end "width;height"; the kitty image's keys, which hold ",s=width,v=height,".
   const std::string start = c.kitty ? "\x1b_Ga=T," : "\x1bP0;1;0q\"1;1;";
-  std::string shown, answers;
-  bool answered = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::size_t at = std::string::npos;
-  while (std::chrono::steady_clock::now() < until) {
-    at = shown.find(start);
-    if (at != std::string::npos && shown.find(c.kitty ? ";" : "#", at) != std::string::npos) break;
-    if (!answered && shown.find("\x1b[c") != std::string::npos) {
-      if (c.kitty) answers += "\x1b_Gi=31;OK\x1b\\";
-      if (c.sixel_limit != nullptr) answers += c.sixel_limit;
-      answers += c.kitty ? "\x1b[?62;22c" : "\x1b[?62;4;22c";
-      ASSERT_EQ(write(master, answers.data(), answers.size()),
-                static_cast<ssize_t>(answers.size()));
-      answered = true;
-    }
-    pollfd out{master, POLLIN, 0};
-    if (poll(&out, 1, 100) <= 0) continue;
-    char bytes[65536];
-    const ssize_t n = read(master, bytes, sizeof bytes);
-    if (n > 0) shown.append(bytes, static_cast<std::size_t>(n));
-  }
-  kill(pid, SIGTERM);
-  // The rest of what it writes as it ends, so that it never waits on a full terminal.
-  int status = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
-    char bytes[65536];
-    pollfd out{master, POLLIN, 0};
-    if (poll(&out, 1, 100) > 0 && read(master, bytes, sizeof bytes) <= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // closed: it is ending
-    }
-  }
-  if (waitpid(pid, &status, WNOHANG) == 0) kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
-  close(master);
+  const char* end = c.kitty ? ";" : "#";
+  const std::string& shown = terminal.ReadUntil(
+      [&](const std::string& out) {
+        const std::size_t at = out.find(start);
+        return at != std::string::npos && out.find(end, at) != std::string::npos;
+      },
+      answer);
+  const std::size_t at = shown.find(start);
   ASSERT_NE(at, std::string::npos) << "no image was sent";
-  // Sixel raster attributes end "width;height", the kitty header holds ",s=width,v=height,".
-  const std::string header = shown.substr(at, shown.find(c.kitty ? ";" : "#", at) - at);
-  const std::string expected =
-      c.kitty ? ",s=" + std::to_string(c.image_width) + ",v=" + std::to_string(c.image_height) + ","
-              : std::to_string(c.image_width) + ";" + std::to_string(c.image_height);
-  EXPECT_TRUE(c.kitty ? header.find(expected) != std::string::npos : header.ends_with(expected))
+  const std::string header = shown.substr(at, shown.find(end, at) - at);
+  const std::string width = std::to_string(c.image_width), height = std::to_string(c.image_height);
+  EXPECT_TRUE(c.kitty ? header.find(",s=" + width + ",v=" + height + ",") != std::string::npos
+                      : header.ends_with(width + ";" + height))
       << header;
+  const int status = terminal.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalSession, ImageOnATerminal, testing::ValuesIn(kImageCases),
