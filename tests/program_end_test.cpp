@@ -85,9 +85,8 @@ TEST_F(TextDumpTest, ColoursOnlyWhenAsked) {
   EXPECT_EQ(display::TextScreenAsUtf8(text_, true),
             "\x1b[0;32;40mabc\x1b[0;93;40md" + blanks(76) + "\x1b[0m\n" +
                 "\x1b[0;37;44me  \x1b[0;37;40m" + blanks(77) + "\x1b[0m\n" +
-                "\x1b[0;34;41mf\x1b[0;37;40m" + blanks(79) + "\x1b[0m\n" +
-                "\x1b[0;37;40m" + blanks(80) + "\x1b[0m\n" +
-                "\x1b[0;37;40mg" + blanks(79) + "\x1b[0m\n");
+                "\x1b[0;34;41mf\x1b[0;37;40m" + blanks(79) + "\x1b[0m\n" + "\x1b[0;37;40m" +
+                blanks(80) + "\x1b[0m\n" + "\x1b[0;37;40mg" + blanks(79) + "\x1b[0m\n");
   EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n\ng\n");
 }
 
