@@ -81,12 +81,16 @@ TEST_F(TextDumpTest, ColoursOnlyWhenAsked) {
   Put(text_, 5, 1, "g", 0x07);   // after a blank row, which is written on black in colour
   // In colour every cell of a row is written with its background, black included, so that a
   // light terminal shows the screen's black; a blank needs no sequence on the background set.
-  const auto blanks = [](int n) { return std::string(static_cast<std::size_t>(n), ' '); };
+  // A row: its cells, the blanks that fill it to 80 columns and the colours reset at its end.
+  const auto row = [](const std::string& cells, int blanks) {
+    return cells + std::string(static_cast<std::size_t>(blanks), ' ') + "\x1b[0m\n";
+  };
   EXPECT_EQ(display::TextScreenAsUtf8(text_, true),
-            "\x1b[0;32;40mabc\x1b[0;93;40md" + blanks(76) + "\x1b[0m\n" +
-                "\x1b[0;37;44me  \x1b[0;37;40m" + blanks(77) + "\x1b[0m\n" +
-                "\x1b[0;34;41mf\x1b[0;37;40m" + blanks(79) + "\x1b[0m\n" + "\x1b[0;37;40m" +
-                blanks(80) + "\x1b[0m\n" + "\x1b[0;37;40mg" + blanks(79) + "\x1b[0m\n");
+            row("\x1b[0;32;40mabc\x1b[0;93;40md", 76) +
+                row("\x1b[0;37;44me  \x1b[0;37;40m", 77) +  // blanks on blue, then on black
+                row("\x1b[0;34;41mf\x1b[0;37;40m", 79) +
+                row("\x1b[0;37;40m", 80) +  // the blank row between
+                row("\x1b[0;37;40mg", 79));
   EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n\ng\n");
 }
 
