@@ -76,13 +76,22 @@ TEST_F(TextDumpTest, ColoursOnlyWhenAsked) {
   Put(text_, 1, 3, "c", 0x82);   // green, blinking: shown steady, no new sequence
   Put(text_, 1, 4, "d", 0x0E);   // yellow, a bright colour
   Put(text_, 2, 1, "e", 0x17);   // grey on blue
-  Put(text_, 2, 2, "  ", 0x10);  // blanks on blue show
+  Put(text_, 2, 2, "  ", 0x10);  // blanks on blue show, on the blue already set
   Put(text_, 3, 1, "f", 0x41);   // blue on red
+  Put(text_, 5, 1, "g", 0x07);   // after a blank row, which is written on black in colour
+  // In colour every cell of a row is written with its background, black included, so that a
+  // light terminal shows the screen's black; a blank needs no sequence on the background set.
+  // A row: its cells, the blanks that fill it to 80 columns and the colours reset at its end.
+  const auto row = [](const std::string& cells, int blanks) {
+    return cells + std::string(static_cast<std::size_t>(blanks), ' ') + "\x1b[0m\n";
+  };
   EXPECT_EQ(display::TextScreenAsUtf8(text_, true),
-            "\x1b[0;32mabc\x1b[0;93md\x1b[0m\n"
-            "\x1b[0;37;44me\x1b[0;30;44m  \x1b[0m\n"
-            "\x1b[0;34;41mf\x1b[0m\n");
-  EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n");
+            row("\x1b[0;32;40mabc\x1b[0;93;40md", 76) +
+                row("\x1b[0;37;44me  \x1b[0;37;40m", 77) +  // blanks on blue, then on black
+                row("\x1b[0;34;41mf\x1b[0;37;40m", 79) +
+                row("\x1b[0;37;40m", 80) +  // the blank row between
+                row("\x1b[0;37;40mg", 79));
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n\ng\n");
 }
 
 }  // namespace

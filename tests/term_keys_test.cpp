@@ -112,10 +112,13 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
 
 TEST(KeyDecoder, AnswersOfTheTerminal) {
   const std::vector<TerminalEvent> events =
-      Decode({"\x1b_Gi=31;OK\x1b\\", "\x1b[6;16;8t", "q\x1b[?64;1;2;4;6;9;15;18;21;22c"}, false);
+      Decode({"\x1b_Gi=31;OK\x1b\\", "\x1b[6;16;8t", "\x1b[?2;0;1000;1000S",
+              "q\x1b[?64;1;2;4;6;9;15;18;21;22c"},
+             false);
   const std::vector<TerminalEvent> expected = {
       {TerminalEvent::Kind::kGraphicsReply, "i=31;OK", {}},
       {TerminalEvent::Kind::kWindowReport, "", {6, 16, 8}},
+      {TerminalEvent::Kind::kGraphicsAttributes, "", {2, 0, 1000, 1000}},
       {TerminalEvent::Kind::kKey, "q", {}},
       {TerminalEvent::Kind::kDeviceAttributes, "", {64, 1, 2, 4, 6, 9, 15, 18, 21, 22}},
   };

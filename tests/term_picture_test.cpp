@@ -103,6 +103,52 @@ TEST(ShrinkPicture, AreasKeepTheirColourAndTheirEdgesMoveLessThanAPixel) {
                                                         }));
 }
 
+TEST(ShrinkPicture, TheColourOnTopWinsWhereItCrossesALine) {
+  // A blue screen (1), a black axis (0) across with ticks, and a grey trace (7) crossing it
+  // steeply: shrunk three times, the boxes the trace shares with the axis are grey with the grey
+  // on top, and the axis hides the crossing without it.
+  IndexedImage image = Canvas(18, 18, 1);
+  for (int x = 0; x < 18; ++x) Put(image, x, 7, 0);
+  for (int x = 0; x < 18; x += 3) {
+    for (int y = 6; y <= 8; ++y) Put(image, x, y, 0);
+  }
+  for (int y = 0; y < 18; ++y) Put(image, 6 + y / 3, y, 7);
+  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 6, 6, 7)), (std::vector<std::string>{
+                                                               "117111",
+                                                               "117111",
+                                                               "007000",
+                                                               "111711",
+                                                               "111711",
+                                                               "111711",
+                                                           }));
+  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 6, 6))[2], "000000");
+}
+
+TEST(EnlargePicture, EachPixelASquare) {
+  EXPECT_EQ(ArtOf(display::EnlargePicture(Art({"12", "34"}), 3)), (std::vector<std::string>{
+                                                                      "111222",
+                                                                      "111222",
+                                                                      "111222",
+                                                                      "333444",
+                                                                      "333444",
+                                                                      "333444",
+                                                                  }));
+  EXPECT_EQ(ArtOf(display::EnlargePicture(Art({"5a"}), 1)), (std::vector<std::string>{"5a"}));
+}
+
+TEST(WholeMultiple, TheLargestThatFitsBothWays) {
+  struct Case {
+    int box_width, box_height, times;
+  } cases[] = {
+      {639, 480, 0},  {640, 479, 0},   {640, 480, 1}, {1279, 960, 1},
+      {1280, 960, 2}, {5000, 1000, 2}, {0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box_width) + " x " + std::to_string(c.box_height));
+    EXPECT_EQ(display::WholeMultiple(640, 480, c.box_width, c.box_height), c.times);
+  }
+}
+
 TEST(ShrinkPicture, APictureThatFitsIsLeftAlone) {
   const IndexedImage image = Art({"0123", "4567", "89ab"});
   EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 4, 3)), ArtOf(image));

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
@@ -20,7 +21,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "display/text/utf8.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
 #include "tests/support/testing.h"
@@ -59,6 +62,223 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
+}
+
+// A colour as a pane shows it: 24-bit RGB, a colour number of the terminal's (kNumbered + n), or
+// kDefault, the terminal's own foreground or background.
+constexpr int kDefault = -1;
+constexpr int kNumbered = 1 << 24;
+constexpr int Rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+
+struct PaneCell {
+  char32_t character = U' ';
+  int foreground = kDefault;
+  int background = kDefault;
+};
+
+// The colour a basic SGR number sets: 30-37 and 90-97 the foreground, 40-47 and 100-107 the
+// background, 39 and 49 the default one. False for any other number.
+bool BasicColour(int n, PaneCell& colours) {
+  struct Range {
+    int first, last, colour;  // the numbers and the colour of the first
+    bool background;
+  };
+  static constexpr Range kRanges[] = {{30, 37, 0, false}, {90, 97, 8, false},  {39, 39, -1, false},
+                                      {40, 47, 0, true},  {100, 107, 8, true}, {49, 49, -1, true}};
+  for (const Range& range : kRanges) {
+    if (n < range.first || n > range.last) continue;
+    (range.background ? colours.background : colours.foreground) =
+        range.colour < 0 ? kDefault : kNumbered + range.colour + n - range.first;
+    return true;
+  }
+  return false;
+}
+
+// Takes the SGR parameters `numbers` into the colours in force.
+void ApplySgr(const std::vector<int>& numbers, PaneCell& colours) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const int n = numbers[i];
+    if (n == 0) colours.foreground = colours.background = kDefault;
+    if (BasicColour(n, colours) || (n != 38 && n != 48) || i + 1 >= numbers.size()) continue;
+    // 38 and 48: a colour of the 256 (5; n) or in 24 bits (2; r; g; b).
+    int& target = n == 38 ? colours.foreground : colours.background;
+    if (numbers[i + 1] == 5 && i + 2 < numbers.size()) {
+      target = kNumbered + numbers[i + 2];
+      i += 2;
+    } else if (numbers[i + 1] == 2 && i + 4 < numbers.size()) {
+      target = Rgb(numbers[i + 2], numbers[i + 3], numbers[i + 4]);
+      i += 4;
+    }
+  }
+}
+
+// Takes the control sequence at `at` (ESC [ ...): an SGR's colours into `colours`. Where it ends.
+std::size_t TakeSequence(const std::string& pane, std::size_t at, PaneCell& colours) {
+  // Parameter and intermediate bytes, then the final byte.
+  std::size_t end = at + 2;
+  while (end < pane.size() && pane[end] >= 0x20 && pane[end] <= 0x3f) ++end;
+  if (end == pane.size()) return end;
+  if (pane[end] == 'm') {
+    std::vector<int> numbers;
+    std::istringstream parameters(pane.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(parameters, number, ';');) {
+      numbers.push_back(number.empty() ? 0 : std::stoi(number));
+    }
+    if (numbers.empty()) numbers.push_back(0);
+    ApplySgr(numbers, colours);
+  }
+  return end + 1;
+}
+
+// The cells of a pane as `capture-pane -p -e` writes it, row by row.
+std::vector<std::vector<PaneCell>> PaneCells(const std::string& pane) {
+  std::vector<std::vector<PaneCell>> rows(1);
+  PaneCell colours;
+  for (std::size_t at = 0; at < pane.size();) {
+    if (pane[at] == '\n') {
+      rows.emplace_back();
+      ++at;
+    } else if (pane.compare(at, 2, "\x1b[") == 0) {
+      at = TakeSequence(pane, at, colours);
+    } else {
+      const display::Utf8Character c = display::DecodeUtf8(pane, at);
+      PaneCell cell = colours;
+      cell.character = c.length == 0 ? U'?' : c.code_point;
+      rows.back().push_back(cell);
+      at += c.length == 0 ? 1 : c.length;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The pixels of a pane of half blocks, two to a cell: "▀" shows its foreground above its
+// background, a blank its background twice; any other character is kText.
+constexpr int kText = -2;
+std::vector<std::vector<int>> HalfBlockPixels(const std::vector<std::vector<PaneCell>>& cells) {
+  std::vector<std::vector<int>> pixels;
+  for (const std::vector<PaneCell>& row : cells) {
+    std::vector<int> upper, lower;
+    for (const PaneCell& cell : row) {
+      const bool block = cell.character == U'\u2580', blank = cell.character == U' ';
+      upper.push_back(block ? cell.foreground : blank ? cell.background : kText);
+      lower.push_back(block || blank ? cell.background : kText);
+    }
+    pixels.push_back(std::move(upper));
+    pixels.push_back(std::move(lower));
+  }
+  return pixels;
+}
+
+// The instrument's screen area in a half-block picture, found by its blue, and its centre axes.
+class ScreenArea {
+ public:
+  explicit ScreenArea(std::vector<std::vector<int>> pixels) : pixels_(std::move(pixels)) {
+    for (int y = 0; y < static_cast<int>(pixels_.size()); ++y) {
+      for (int x = 0; x < static_cast<int>(pixels_[y].size()); ++x) {
+        if (pixels_[y][x] != kBlue) continue;
+        left_ = std::min(left_, x);
+        right_ = std::max(right_, x);
+        top_ = std::min(top_, y);
+        bottom_ = std::max(bottom_, y);
+      }
+    }
+    if (Found()) {
+      axis_x_ = Axis(left_, right_, true);
+      axis_y_ = Axis(top_, bottom_, false);
+    }
+  }
+
+  bool Found() const { return left_ < right_ && top_ < bottom_; }
+
+  // Whether the trace goes through the centre axes unbroken: each row of the horizontal axis
+  // shows it where the vertical one crosses (or a pixel beside), and each column of the vertical
+  // axis likewise.
+  bool TraceThroughTheAxes() const {
+    if (axis_x_.first < 0 || axis_y_.first < 0) return false;
+    for (int y = axis_y_.first; y <= axis_y_.second; ++y) {
+      if (!ShowsTrace(y, axis_x_, false)) return false;
+    }
+    for (int x = axis_x_.first; x <= axis_x_.second; ++x) {
+      if (!ShowsTrace(x, axis_y_, true)) return false;
+    }
+    return true;
+  }
+
+  // The area as text: '#' the trace's grey, 'o' black, '.' blue.
+  std::string Drawn() const {
+    std::string drawn = "axes at columns " + std::to_string(axis_x_.first) + "-" +
+                        std::to_string(axis_x_.second) + ", rows " + std::to_string(axis_y_.first) +
+                        "-" + std::to_string(axis_y_.second) + "\n";
+    for (int y = top_; y <= bottom_; ++y) {
+      for (int x = left_; x <= right_; ++x) {
+        const int pixel = At(x, y);
+        drawn += pixel == kGrey ? '#' : pixel == kBlack ? 'o' : pixel == kBlue ? '.' : '?';
+      }
+      drawn += '\n';
+    }
+    return drawn;
+  }
+
+ private:
+  static constexpr int kBlue = Rgb(0, 0, 170), kBlack = Rgb(0, 0, 0), kGrey = Rgb(170, 170, 170);
+
+  int At(int x, int y) const {
+    if (y < 0 || x < 0 || y >= static_cast<int>(pixels_.size())) return kDefault;
+    const std::vector<int>& row = pixels_[static_cast<std::size_t>(y)];
+    return x < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(x)] : kDefault;
+  }
+
+  // Whether column or row `i` is dark (black, or the trace's grey) all across the area within
+  // its edges, as a line of the grid or an axis is once shrunk.
+  bool Line(int i, bool column) const {
+    for (int j = column ? top_ + 1 : left_ + 1; j < (column ? bottom_ : right_); ++j) {
+      const int pixel = column ? At(i, j) : At(j, i);
+      if (pixel != kBlack && pixel != kGrey) return false;
+    }
+    return true;
+  }
+
+  // The run of lines nearest the middle of first .. last: the centre axis, a thick one once
+  // shrunk; -1, -1 when there is none.
+  std::pair<int, int> Axis(int first, int last, bool column) const {
+    const int middle = (first + last) / 2;
+    std::pair<int, int> run{-1, -1};
+    for (int d = 0; d <= (last - first) / 2 && run.first < 0; ++d) {
+      if (Line(middle - d, column)) {
+        run = {middle - d, middle - d};
+      } else if (Line(middle + d, column)) {
+        run = {middle + d, middle + d};
+      }
+    }
+    if (run.first < 0) return run;
+    while (Line(run.first - 1, column)) --run.first;
+    while (Line(run.second + 1, column)) ++run.second;
+    return run;
+  }
+
+  // Whether line `i` shows the trace within `across` or a pixel beside it.
+  bool ShowsTrace(int i, std::pair<int, int> across, bool column) const {
+    for (int j = across.first - 1; j <= across.second + 1; ++j) {
+      if ((column ? At(i, j) : At(j, i)) == kGrey) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::vector<int>> pixels_;
+  int left_ = 1 << 20, right_ = -1, top_ = 1 << 20, bottom_ = -1;
+  std::pair<int, int> axis_x_{-1, -1}, axis_y_{-1, -1};
+};
+
+// Rows of text joined into one, blank rows left out, as a reader reads text broken into rows.
+std::string Joined(const std::string& text) {
+  std::string joined;
+  std::istringstream rows(text);
+  for (std::string row; std::getline(rows, row);) {
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    if (!row.empty()) joined += (joined.empty() ? "" : " ") + row;
+  }
+  return joined;
 }
 
 // The help program of the sessions: it notes its pid and the terminal's settings while it runs
@@ -114,6 +334,10 @@ class TerminalSession : public testing::Test {
     return Tmux(std::string("capture-pane -p -e -t ") + session);
   }
   std::string PaneText() { return Tmux("capture-pane -p -t main"); }
+  // The pane's cells with their colours, the blanks at the ends of rows kept.
+  std::vector<std::vector<PaneCell>> PaneCellsWithBlanks() {
+    return PaneCells(Tmux("capture-pane -p -e -N -t main"));
+  }
   std::string PaneFlags() { return Tmux("display -p -t main '#{alternate_on} #{cursor_flag}'"); }
   void Type(const std::string& keys) { Tmux("send-keys -t main " + keys); }
 
@@ -143,6 +367,15 @@ class TerminalSession : public testing::Test {
     std::string pid = ReadFile(dir_ + "pid.txt");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     Output("kill -" + name + " " + pid);
+  }
+
+  // Resizes the pane; true once its terminal has the new size, which the program is told of.
+  bool Resize(int columns, int rows) {
+    Tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    std::string tty = Tmux("display -p -t main '#{pane_tty}'");
+    tty = tty.substr(0, tty.find('\n'));
+    const std::string size = std::to_string(rows) + " " + std::to_string(columns) + "\n";
+    return WaitFor([&] { return Output("stty size -F " + tty) == size; }, std::chrono::seconds(10));
   }
 
   // F1, until the help program shows.
@@ -242,9 +475,35 @@ TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
       },
       std::chrono::seconds(20)))
       << Pane();
+  // Every cell is sent with its background, black too, so that a light terminal shows the
+  // notice as on a black screen: on the program's screen, and in the notice's echo after it has
+  // ended, every cell of its rows.
+  const auto cells_without_background = [](const std::vector<std::vector<PaneCell>>& cells,
+                                           int rows, int columns) {
+    int count = 0;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const bool there = r < static_cast<int>(cells.size()) &&
+                           c < static_cast<int>(cells[static_cast<std::size_t>(r)].size());
+        count +=
+            !there ||
+            cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].background == kDefault;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(cells_without_background(PaneCellsWithBlanks(), 40, 120), 0) << Pane();
   ExpectEnd("0\n", std::chrono::seconds(90));
   EXPECT_NE(PaneText().find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << PaneText();
+  // The notice's rows end on row 16.
+  EXPECT_EQ(cells_without_background(PaneCellsWithBlanks(), 16, 80), 0) << Pane();
+  const std::vector<std::vector<PaneCell>> echo = PaneCellsWithBlanks();
+  ASSERT_GT(echo.size(), 15u);
+  ASSERT_GT(echo[0].size(), 3u);
+  EXPECT_EQ(echo[0][1].character, U'>');
+  EXPECT_EQ(echo[0][1].background, kNumbered + 0);  // black
+  EXPECT_EQ(echo[0][1].foreground, kNumbered + 2);  // green
 }
 
 TEST_F(TerminalSession, TheHelpProgramRunsOnTheTerminalItself) {
@@ -564,6 +823,92 @@ TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
   ExpectEnd("143\n");
 }
 
+// Below a picture shrunk to fit, the four settings as the readouts show them and the entry being
+// typed are plain text, at every size from 80 x 24 to 200 x 60.
+TEST_F(TerminalSession, TheSettingsAndTheEntryAreTextBelowThePicture) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  const std::string settings =
+      "Sensibilidad 200 mV por divisi\u00f3n; base de tiempos 100 \u00b5s por divisi\u00f3n; "
+      "frecuencia ";
+  struct Size {
+    int columns, rows;
+    const char* digits;  // typed as the new frequency
+    const char* before;  // the frequency as its readout shows it before and after
+    const char* after;
+  } sizes[] = {
+      {120, 40, "25", "1.0 KHz", "25 Hz"},
+      {80, 24, "300", "25 Hz", "300 Hz"},
+      {200, 60, "4500", "300 Hz", "4.5 KHz"},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    ASSERT_TRUE(Resize(size.columns, size.rows));
+    const auto shows = [&](const std::string& text) {
+      return WaitFor([&] { return Joined(PaneText()).find(text) != std::string::npos; },
+                     std::chrono::seconds(10));
+    };
+    EXPECT_TRUE(shows(settings + size.before + "; tensi\u00f3n 1 Vpp")) << PaneText();
+    std::string keys = "F";
+    for (const char* digit = size.digits; *digit != '\0'; ++digit)
+      keys += std::string(" ") + *digit;
+    Type(keys);
+    EXPECT_TRUE(shows(std::string("Vpp Frecuencia: ") + size.digits)) << PaneText();
+    Type("Enter");
+    EXPECT_TRUE(shows(settings + size.after + "; tensi\u00f3n 1 Vpp")) << PaneText();
+    EXPECT_EQ(PaneText().find("Frecuencia:"), std::string::npos) << PaneText();
+  }
+  // At the size it started with, which the terminal's settings after are compared with.
+  ASSERT_TRUE(Resize(120, 40));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+// At 80 x 24 the trace's zero crossing in the middle of the screen shows through the centre axes:
+// where the shrunk trace and axes share a pixel, the trace is in front.
+TEST_F(TerminalSession, TheTraceCrossesTheCentreAxesAt80x24) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(Resize(80, 24));
+  // Drawn at that size: the settings broken into two rows.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return PaneText().find("por divisi\u00f3n;\nfrecuencia 1.0 KHz") != std::string::npos &&
+               PictureShown();
+      },
+      std::chrono::seconds(10)))
+      << PaneText();
+  const ScreenArea area(HalfBlockPixels(PaneCells(Pane())));
+  ASSERT_TRUE(area.Found()) << Pane();
+  EXPECT_TRUE(area.TraceThroughTheAxes()) << area.Drawn();
+  // At the size it started with, which the terminal's settings after are compared with.
+  ASSERT_TRUE(Resize(120, 40));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+// A terminal too small for anything recognisable says so in one line, and the program goes on
+// answering keys meanwhile: a frequency typed blind shows once the terminal is larger again.
+TEST_F(TerminalSession, ATooSmallTerminalSaysSoAndKeepsAnsweringKeys) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  ASSERT_TRUE(Resize(30, 8));
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return Joined(PaneText()) ==
+               "El terminal es demasiado peque\u00f1o: hacen falta 40 x 12 caracteres.";
+      },
+      std::chrono::seconds(10)))
+      << PaneText();
+  Type("F 5 0 Enter");
+  ASSERT_TRUE(Resize(80, 24));
+  EXPECT_TRUE(
+      WaitFor([&] { return Joined(PaneText()).find("frecuencia 50 Hz;") != std::string::npos; },
+              std::chrono::seconds(10)))
+      << PaneText();
+  // At the size it started with, which the terminal's settings after are compared with.
+  ASSERT_TRUE(Resize(120, 40));
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
 // The help program on a terminal of its own, of a given size: a tmux pane that runs it and then
 // waits, with the terminal's settings before and after it and its exit status.
 class HelpOnTheTerminal : public testing::Test {
@@ -727,6 +1072,147 @@ TEST(TerminalCommandLine, NoTerminalIsAClearFailure) {
     EXPECT_EQ(out, std::string(c.message) + "status 1\n");
   }
 }
+
+// The picture a terminal that shows images gets: the program on a pseudo-terminal of a given size
+// in cells and in pixels, which answers the questions asked at start as a sixel or a kitty
+// terminal does, and the size of the first image it is sent.
+struct ImageCase {
+  const char* name;
+  bool kitty;
+  int columns, rows, width, height;  // the terminal's cells and pixels
+  const char* sixel_limit;           // the answer to the sixel geometry, if any
+  int image_width, image_height;     // the image sent
+};
+
+std::string PrintImageCase(const testing::TestParamInfo<ImageCase>& info) {
+  return info.param.name;
+}
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
+const ImageCase kImageCases[] = {
+    // A 1300 x 992 xterm of 6 x 13 cells: twice, as a whole multiple fits.
+    {"SixelTwice", false, 216, 76, 1296, 988, nullptr, 1280, 960},
+    // The same with xterm's usual limit on sixel images: once.
+    {"SixelLimitedToOnce", false, 216, 76, 1296, 988, "\x1b[?2;0;1000;1000S", 640, 480},
+    // A 100 x 35 xterm: shrunk to fit above the rows of the settings in words.
+    {"SixelShrunk", false, 100, 35, 600, 455, nullptr, 555, 416},
+    {"KittyThreeTimes", true, 240, 92, 1920, 1472, nullptr, 1920, 1440},
+    {"KittyOnce", true, 80, 31, 640, 496, nullptr, 640, 480},
+};
+
+// The program on a pseudo-terminal of a given size in cells and in pixels, which the test reads
+// and answers as the terminal.
+class OnAPseudoTerminal {
+ public:
+  OnAPseudoTerminal(int columns, int rows, int width, int height) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(width);
+    size.ws_ypixel = static_cast<unsigned short>(height);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, ptsname(master_), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = OSC_BINARY;
+    std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
+    char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
+    if (posix_spawnp(&pid_, "env", &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~OnAPseudoTerminal() {
+    if (pid_ > 0) End();
+    if (master_ >= 0) close(master_);
+  }
+  OnAPseudoTerminal(const OnAPseudoTerminal&) = delete;
+  OnAPseudoTerminal& operator=(const OnAPseudoTerminal&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+
+  // Reads what the program writes until `done` says it is enough, or 20 seconds; `answer` is
+  // sent once the device attributes, the last question at start, have been asked.
+  const std::string& ReadUntil(const std::function<bool(const std::string&)>& done,
+                               const std::string& answer) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(shown_) && std::chrono::steady_clock::now() < until) {
+      if (!answered_ && shown_.find("\x1b[c") != std::string::npos) {
+        answered_ =
+            write(master_, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+      }
+      Read();
+    }
+    return shown_;
+  }
+
+  // Ends the program with SIGTERM, reading what it writes meanwhile so that it never waits on a
+  // full terminal; its wait status.
+  int End() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < until) {
+      if (!Read()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (waitpid(pid_, &status, WNOHANG) == 0) kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return status;
+  }
+
+ private:
+  // Waits a little for output and takes it; false when there was none to take.
+  bool Read() {
+    pollfd out{master_, POLLIN, 0};
+    if (poll(&out, 1, 100) <= 0) return false;
+    char bytes[65536];
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) return false;
+    shown_.append(bytes, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = 0;
+  std::string shown_;
+  bool answered_ = false;
+};
+
+class ImageOnATerminal : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(ImageOnATerminal, IsTheLargestWholeMultipleThatFits) {
+  const ImageCase& c = GetParam();
+  OnAPseudoTerminal terminal(c.columns, c.rows, c.width, c.height);
+  ASSERT_TRUE(terminal.Started());
+  std::string answer = c.kitty ? "\x1b_Gi=31;OK\x1b\\" : "";
+  if (c.sixel_limit != nullptr) answer += c.sixel_limit;
+  answer += c.kitty ? "\x1b[?62;22c" : "\x1b[?62;4;22c";
+  // The first image's header: the sixel raster attributes up to the first colour register, which
+  // end "width;height"; the kitty image's keys, which hold ",s=width,v=height,".
+  const std::string start = c.kitty ? "\x1b_Ga=T," : "\x1bP0;1;0q\"1;1;";
+  const char* end = c.kitty ? ";" : "#";
+  const std::string& shown = terminal.ReadUntil(
+      [&](const std::string& out) {
+        const std::size_t at = out.find(start);
+        return at != std::string::npos && out.find(end, at) != std::string::npos;
+      },
+      answer);
+  const std::size_t at = shown.find(start);
+  ASSERT_NE(at, std::string::npos) << "no image was sent";
+  const std::string header = shown.substr(at, shown.find(end, at) - at);
+  const std::string width = std::to_string(c.image_width), height = std::to_string(c.image_height);
+  EXPECT_TRUE(c.kitty ? header.find(",s=" + width + ",v=" + height + ",") != std::string::npos
+                      : header.ends_with(width + ";" + height))
+      << header;
+  const int status = terminal.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, ImageOnATerminal, testing::ValuesIn(kImageCases),
+                         PrintImageCase);
 
 // A terminal that goes away under the program (its other side closed, as when a connection drops)
 // ends it as SIGHUP would, with status 129: nothing waits on a terminal that is gone.

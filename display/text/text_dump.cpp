@@ -11,15 +11,36 @@ namespace {
 bool IsBlank(const TextCell& cell) { return cell.character == 0 || cell.character == ' '; }
 
 // The SGR sequence for an attribute: the foreground as the palette has it, bright colours as the
-// terminal's bright set; a black background as the terminal's own, so that the text reads on a
-// terminal of any colour scheme. The blink bit shows as steady, as in screenshots.
+// terminal's bright set, and the background, black too, so that on a terminal of any colour
+// scheme the screen looks as it does on its own black screen. The blink bit shows as steady, as
+// in screenshots.
 std::string Sgr(std::uint8_t attribute) {
   const int foreground = attribute & 15;
   const int background = (attribute >> 4) & 7;
   std::string sgr = "\x1b[0;";
   sgr += std::to_string((foreground < 8 ? 30 : 90) + (TerminalColour(foreground) & 7));
-  if (background != 0) sgr += ";" + std::to_string(40 + TerminalColour(background));
-  return sgr + "m";
+  return sgr + ";" + std::to_string(40 + TerminalColour(background)) + "m";
+}
+
+// A row of blanks on black, as a blank row between lines shows in colour.
+std::string BlankRow() { return Sgr(0x07) + std::string(TextScreen::kColumns, ' ') + "\x1b[0m\n"; }
+
+// Appends columns 1 to `last` of a row and its line end; in colour each cell with its colours.
+void AppendRow(std::string& out, const TextScreen& text, int row, int last, bool ansi_colours) {
+  int attribute = -1;
+  for (int column = 1; column <= last; ++column) {
+    const TextCell& cell = text.at(row, column);
+    // A blank shows only its background: it needs no sequence of its own on the same one.
+    const bool same = IsBlank(cell) ? attribute >= 0 && ((cell.attribute ^ attribute) & 0x70) == 0
+                                    : (cell.attribute & 0x7F) == attribute;
+    if (ansi_colours && !same) {
+      attribute = cell.attribute & 0x7F;
+      out += Sgr(cell.attribute);
+    }
+    AppendUtf8(out, IsBlank(cell) ? U' ' : kCp437ToUnicode[cell.character]);
+  }
+  if (ansi_colours) out += "\x1b[0m";
+  out += '\n';
 }
 
 }  // namespace
@@ -39,19 +60,9 @@ std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours) {
       ++blank_rows;
       continue;
     }
-    out.append(static_cast<std::size_t>(blank_rows), '\n');
-    blank_rows = 0;
-    int attribute = -1;
-    for (int column = 1; column <= last; ++column) {
-      const TextCell& cell = text.at(row, column);
-      if (ansi_colours && (cell.attribute & 0x7F) != attribute) {
-        attribute = cell.attribute & 0x7F;
-        out += Sgr(cell.attribute);
-      }
-      AppendUtf8(out, IsBlank(cell) ? U' ' : kCp437ToUnicode[cell.character]);
-    }
-    if (ansi_colours) out += "\x1b[0m";
-    out += '\n';
+    for (; blank_rows > 0; --blank_rows) out += ansi_colours ? BlankRow() : "\n";
+    // In colour every cell of the row is written, so that each shows its background.
+    AppendRow(out, text, row, ansi_colours ? TextScreen::kColumns : last, ansi_colours);
   }
   return out;
 }

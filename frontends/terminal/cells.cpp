@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "display/graphics/font.h"
 #include "display/image/palette.h"
@@ -97,15 +98,20 @@ void PutTextScreen(const TextScreen& text, CellGrid& grid) {
 }
 
 void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid) {
+  PutHalfBlocks(picture, grid, (grid.columns - picture.width) / 2,
+                (grid.rows - (picture.height + 1) / 2) / 2);
+}
+
+void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid, int column, int row) {
   const int cell_rows = (picture.height + 1) / 2;
-  const int left = (grid.columns - picture.width) / 2;
-  const int top = (grid.rows - cell_rows) / 2;
+  assert(column >= 0 && row >= 0 && column + picture.width <= grid.columns &&
+         row + cell_rows <= grid.rows);
   for (int r = 0; r < cell_rows; ++r) {
     for (int x = 0; x < picture.width; ++x) {
       const std::uint8_t upper = picture.at(x, 2 * r) & 15;
       const std::uint8_t lower = 2 * r + 1 < picture.height ? picture.at(x, 2 * r + 1) & 15 : 0;
       // Two equal pixels are a blank of their colour: fewer colour changes to send.
-      grid.at(left + x, top + r) =
+      grid.at(column + x, row + r) =
           upper == lower ? TermCell{U' ', lower, lower} : TermCell{U'\u2580', upper, lower};
     }
   }

@@ -53,6 +53,9 @@ void PutTextScreen(const TextScreen& text, CellGrid& grid);
 // the columns, its height at most twice the rows.
 void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid);
 
+// The same with the picture's top-left cell at `column`, `row`; it must fit from there.
+void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid, int column, int row);
+
 // Sends a grid to the terminal, only the cells that changed since the last one.
 class CellPainter {
  public:

@@ -150,6 +150,9 @@ class Step {
       if (marker == '?' && final == 'c' && intermediates.empty()) {
         events_.push_back(
             {TerminalEvent::Kind::kDeviceAttributes, {}, Parameters(params.substr(1))});
+      } else if (marker == '?' && final == 'S' && intermediates.empty()) {
+        events_.push_back(
+            {TerminalEvent::Kind::kGraphicsAttributes, {}, Parameters(params.substr(1))});
       }
       return;
     }

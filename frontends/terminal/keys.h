@@ -9,10 +9,11 @@ namespace display {
 // One thing the terminal sent: a key, or an answer to a question the front-end asked it.
 struct TerminalEvent {
   enum class Kind {
-    kKey,               // `key` holds the key string
-    kDeviceAttributes,  // primary device attributes (CSI ? ... c); `numbers` holds them
-    kWindowReport,      // CSI n ; a ; b t; `numbers` holds n, a, b (6: the cell's height, width)
-    kGraphicsReply,     // a graphics protocol reply (APC G ... ST); `key` holds its text
+    kKey,                 // `key` holds the key string
+    kDeviceAttributes,    // primary device attributes (CSI ? ... c); `numbers` holds them
+    kWindowReport,        // CSI n ; a ; b t; `numbers` holds n, a, b (6: the cell's height, width)
+    kGraphicsAttributes,  // CSI ? item ; status ; values S: a graphics attribute; `numbers`
+    kGraphicsReply,       // a graphics protocol reply (APC G ... ST); `key` holds its text
   };
   Kind kind = Kind::kKey;
   std::string key;

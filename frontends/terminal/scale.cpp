@@ -22,6 +22,29 @@ PictureSize FitPictureToBox(int width, int height, int box_width, int box_height
   return {out_width, out_height};
 }
 
+int WholeMultiple(int width, int height, int box_width, int box_height) {
+  assert(width >= 1 && height >= 1);
+  return std::max(std::min(box_width / width, box_height / height), 0);
+}
+
+IndexedImage EnlargePicture(const IndexedImage& image, int times) {
+  assert(times >= 1);
+  IndexedImage result;
+  result.width = image.width * times;
+  result.height = image.height * times;
+  result.pixels.resize(static_cast<std::size_t>(result.width) * result.height);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* in = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    std::uint8_t* first = result.pixels.data() + static_cast<std::size_t>(y) * times * result.width;
+    for (int x = 0; x < image.width; ++x) std::fill_n(first + x * times, times, in[x]);
+    // The other rows of the band are copies of its first.
+    for (int k = 1; k < times; ++k) {
+      std::copy_n(first, result.width, first + static_cast<std::size_t>(k) * result.width);
+    }
+  }
+  return result;
+}
+
 namespace {
 
 using Counts = std::array<int, 16>;
@@ -57,9 +80,10 @@ int BackgroundAround(const std::vector<Counts>& boxes, int width, int height, in
   return static_cast<int>(std::max_element(around.begin(), around.end()) - around.begin());
 }
 
-// The output colour of box (i, j): its one colour, or the most frequent one other than the
-// background around it.
-int ChooseColour(const std::vector<Counts>& boxes, int width, int height, int i, int j) {
+// The output colour of box (i, j): its one colour, or `on_top` where the box has it and it is not
+// the background around, or else the most frequent one other than that background.
+int ChooseColour(const std::vector<Counts>& boxes, int width, int height, int i, int j,
+                 int on_top) {
   const Counts& box = boxes[static_cast<std::size_t>(j) * width + i];
   int colours = 0, only = 0;
   for (int c = 0; c < 16; ++c) {
@@ -70,6 +94,7 @@ int ChooseColour(const std::vector<Counts>& boxes, int width, int height, int i,
   }
   if (colours <= 1) return only;
   const int background = BackgroundAround(boxes, width, height, i, j);
+  if (on_top >= 0 && on_top != background && box[on_top] > 0) return on_top;
   int chosen = -1;
   for (int c = 0; c < 16; ++c) {
     if (c != background && box[c] > 0 && (chosen < 0 || box[c] > box[chosen])) chosen = c;
@@ -79,8 +104,9 @@ int ChooseColour(const std::vector<Counts>& boxes, int width, int height, int i,
 
 }  // namespace
 
-IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height) {
+IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height, int on_top) {
   assert(width >= 1 && width <= image.width && height >= 1 && height <= image.height);
+  assert(on_top < 16);
   const std::vector<Counts> boxes = CountBoxes(image, width, height);
   IndexedImage result;
   result.width = width;
@@ -89,7 +115,7 @@ IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height) {
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) {
       result.pixels[static_cast<std::size_t>(j) * width + i] =
-          static_cast<std::uint8_t>(ChooseColour(boxes, width, height, i, j));
+          static_cast<std::uint8_t>(ChooseColour(boxes, width, height, i, j, on_top));
     }
   }
   return result;

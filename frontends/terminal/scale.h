@@ -11,6 +11,13 @@ namespace display {
 PictureSize FitPictureToBox(int width, int height, int box_width, int box_height,
                             double pixel_aspect = 1.0);
 
+// The largest whole number of times a picture of width x height fits a box of box_width x
+// box_height, each pixel shown as that many pixels square; 0 when even once does not fit.
+int WholeMultiple(int width, int height, int box_width, int box_height);
+
+// The picture `times` as large, each pixel a square of times x times pixels (times >= 1).
+IndexedImage EnlargePicture(const IndexedImage& image, int times);
+
 // The picture shrunk to width x height (each at most the picture's own), keeping one-pixel lines.
 //
 // Each output pixel stands for a box of source pixels. A box of one colour gives that colour.
@@ -21,6 +28,10 @@ PictureSize FitPictureToBox(int width, int height, int box_width, int box_height
 // however small its share of the box, and stays visible (at least one pixel wide) at any scale,
 // while large areas keep their colour and their edges move by less than one output pixel.
 // Averaging would fade such lines into the background and a majority vote would drop them.
-IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height);
+//
+// A colour `on_top`, where given (0 to 15), is drawn over the others, as a trace over its grid:
+// it wins every box it shares with other colours than the background, however few its pixels,
+// so that where the trace crosses a grid line or an axis the line does not hide it.
+IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height, int on_top = -1);
 
 }  // namespace display

@@ -17,7 +17,9 @@
 #include "frontends/end_signals.h"
 #include "frontends/missing_program.h"
 #include "frontends/terminal/kitty.h"
+#include "frontends/terminal/scale.h"
 #include "frontends/terminal/sixel.h"
+#include "frontends/terminal/words.h"
 #include "system/child_process.h"
 #include "system/files.h"
 #include "system/wait.h"
@@ -33,6 +35,9 @@ constexpr auto kAnswerTime = std::chrono::milliseconds(500);
 // How long after an Esc the rest of a sequence may come. Keys typed by a person are further
 // apart; the bytes of one key come together.
 constexpr auto kSequenceTime = std::chrono::milliseconds(50);
+
+// The trace is drawn in light grey over the grid: in a picture shrunk to fit it stays in front.
+constexpr int kTraceColour = 7;
 
 // Into the alternate screen, cursor hidden, cleared.
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
@@ -258,7 +263,8 @@ bool SameScreen(const Screen& a, const Screen& b) {
   if (a.cursor_visible && (a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column)) {
     return false;
   }
-  return a.mode == Mode::kText ? a.text == b.text : a.pixels == b.pixels;
+  // In graphics mode the words too, which may be shown below the picture.
+  return a.mode == Mode::kText ? a.text == b.text : a.pixels == b.pixels && a.words == b.words;
 }
 
 }  // namespace
@@ -331,10 +337,11 @@ Status TerminalFrontend::Open() {
 }
 
 void TerminalFrontend::Ask(const char* term) {
-  // Questions: the kitty graphics query, the cell size, then the device attributes, which every
-  // terminal answers, and last, so that its answer means the others have come or never will. An
-  // end that comes meanwhile cuts the wait short and is raised by the program's first wait.
-  static constexpr char kQuestions[] = "\x1b[16t\x1b[c";
+  // Questions: the kitty graphics query, the cell size, the largest sixel image, then the device
+  // attributes, which every terminal answers, and last, so that its answer means the others have
+  // come or never will. An end that comes meanwhile cuts the wait short and is raised by the
+  // program's first wait.
+  static constexpr char kQuestions[] = "\x1b[16t\x1b[?2;1S\x1b[c";
   WriteFully(kKittyQuery, std::strlen(kKittyQuery));
   WriteText(kQuestions);
   Pump(Clock::now() + kAnswerTime, Until::kAttributes, nullptr);
@@ -351,7 +358,7 @@ void TerminalFrontend::Close() {
   RemoveHandlers();
 }
 
-void TerminalFrontend::Layout() {
+void TerminalFrontend::Layout(const Screen& screen) {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     columns_ = size.ws_col;
@@ -363,25 +370,11 @@ void TerminalFrontend::Layout() {
     cell_width_ = size.ws_xpixel / size.ws_col;
     cell_height_ = size.ws_ypixel / size.ws_row;
   }
-  const bool cells_known = cell_width_ > 0 && cell_height_ > 0;
-  if (graphics_ == TerminalGraphics::kHalfBlocks) {
-    // A half block is a cell wide and half a cell high.
-    const double aspect = cells_known ? 2.0 * cell_width_ / cell_height_ : 1.0;
-    picture_ = FitPictureToBox(Surface::kWidth, Surface::kHeight, columns_, 2 * rows_, aspect);
-    return;
-  }
-  picture_column_ = picture_row_ = 0;
-  if (!cells_known) {
-    picture_ = {Surface::kWidth, Surface::kHeight};
-    return;
-  }
-  // The last row stays free: a picture reaching down to it would scroll the screen.
-  picture_ = FitPictureToBox(Surface::kWidth, Surface::kHeight, columns_ * cell_width_,
-                             std::max(rows_ - 1, 1) * cell_height_);
-  const int picture_columns = (picture_.width + cell_width_ - 1) / cell_width_;
-  const int picture_rows = (picture_.height + cell_height_ - 1) / cell_height_;
-  picture_column_ = std::max((columns_ - picture_columns) / 2, 0);
-  picture_row_ = std::max((rows_ - 1 - picture_rows) / 2, 0);
+  const TerminalGeometry terminal{
+      columns_, rows_, cell_width_, cell_height_,
+      graphics_ == TerminalGraphics::kSixel ? answers_.sixel_limit : PictureSize{}};
+  settings_rows_ = SettingsRows(screen.words, columns_);
+  layout_ = LayOutPicture(graphics_, terminal, Surface::kWidth, Surface::kHeight, settings_rows_);
 }
 
 void TerminalFrontend::Present(const Screen& screen) {
@@ -391,10 +384,15 @@ void TerminalFrontend::Present(const Screen& screen) {
     redraw_ = true;
   }
   if (!redraw_ && shown_valid_ && SameScreen(screen, shown_)) return;
+  // Settings that take more or fewer rows in words than laid out: the picture is fitted anew.
+  if (screen.mode == Mode::kGraphics && layout_.words_rows > 0 &&
+      SettingsRows(screen.words, columns_) != settings_rows_) {
+    redraw_ = true;
+  }
   std::string out;
   if (redraw_ || !shown_valid_ || screen.mode != shown_.mode) {
     // Everything anew: the size may have changed, and images are gone with a cleared screen.
-    Layout();
+    Layout(screen);
     if (kitty_image_ != 0) out += kDeleteAllKittyImages;
     out += "\x1b[0m\x1b[2J";
     painter_.Forget();
@@ -411,6 +409,14 @@ void TerminalFrontend::Present(const Screen& screen) {
 
 void TerminalFrontend::Draw(const Screen& screen, std::string& out) {
   CellGrid grid = BlankGrid(columns_, rows_);
+  if (layout_.too_small) {
+    // Nothing of either screen would be recognisable; the keys still go to the program.
+    PutTooSmall(grid);
+    out += painter_.Paint(grid, depth_);
+    if (cursor_on_) out += "\x1b[?25l";
+    cursor_on_ = false;
+    return;
+  }
   if (screen.mode == Mode::kText) {
     PutTextScreen(screen.text, grid);
     out += painter_.Paint(grid, depth_);
@@ -424,11 +430,16 @@ void TerminalFrontend::Draw(const Screen& screen, std::string& out) {
   if (cursor_on_) out += "\x1b[?25l";
   cursor_on_ = false;
   IndexedImage picture = RenderScreen(screen);
-  if (picture_.width < picture.width || picture_.height < picture.height) {
-    picture = ShrinkPicture(picture, picture_.width, picture_.height);
+  if (layout_.times > 1) {
+    picture = EnlargePicture(picture, layout_.times);
+  } else if (layout_.times == 0) {
+    picture = ShrinkPicture(picture, layout_.picture.width, layout_.picture.height, kTraceColour);
   }
-  if (graphics_ == TerminalGraphics::kHalfBlocks) PutHalfBlocks(picture, grid);
-  out += painter_.Paint(grid, depth_);  // the half blocks, or black around an image
+  if (graphics_ == TerminalGraphics::kHalfBlocks) {
+    PutHalfBlocks(picture, grid, layout_.column, layout_.row);
+  }
+  PutWords(screen.words, layout_.words_row, layout_.words_rows, grid);
+  out += painter_.Paint(grid, depth_);  // the half blocks, or black around an image; the words
   if (graphics_ != TerminalGraphics::kHalfBlocks) DrawImage(std::move(picture), out);
 }
 
@@ -437,7 +448,7 @@ void TerminalFrontend::DrawImage(IndexedImage picture, std::string& out) {
     // The new image goes on top, then the old one goes: no moment without a picture.
     const int previous = kitty_image_;
     kitty_image_ = previous == 1 ? 2 : 1;
-    out += MoveTo(picture_row_, picture_column_);
+    out += MoveTo(layout_.row, layout_.column);
     out += EncodeKittyImage(picture, kitty_image_);
     if (previous != 0) out += DeleteKittyImage(previous);
     return;
@@ -445,7 +456,7 @@ void TerminalFrontend::DrawImage(IndexedImage picture, std::string& out) {
   // Sixel: only the rows of cells whose pixels changed are sent again, each run of them as one
   // image placed at its first row.
   for (const RowRange& rows : ChangedSixelRows(sixel_shown_, picture, cell_height_)) {
-    out += MoveTo(picture_row_ + (cell_height_ > 0 ? rows.top / cell_height_ : 0), picture_column_);
+    out += MoveTo(layout_.row + (cell_height_ > 0 ? rows.top / cell_height_ : 0), layout_.column);
     out += EncodeSixel(picture, rows.top, rows.bottom);
   }
   sixel_shown_ = std::move(picture);
@@ -468,6 +479,12 @@ void TerminalFrontend::Dispatch(std::vector<TerminalEvent>& events) {
         if (event.numbers.size() == 3 && event.numbers[0] == 6) {
           answers_.cell_height = std::max(event.numbers[1], 0);
           answers_.cell_width = std::max(event.numbers[2], 0);
+        }
+        break;
+      case TerminalEvent::Kind::kGraphicsAttributes:
+        // The sixel geometry read: 2 (sixel), 0 (success), width, height.
+        if (event.numbers.size() == 4 && event.numbers[0] == 2 && event.numbers[1] == 0) {
+          answers_.sixel_limit = {std::max(event.numbers[2], 0), std::max(event.numbers[3], 0)};
         }
         break;
       case TerminalEvent::Kind::kGraphicsReply:

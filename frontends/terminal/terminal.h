@@ -12,16 +12,9 @@
 #include "display/tick_clock.h"
 #include "frontends/terminal/cells.h"
 #include "frontends/terminal/keys.h"
-#include "frontends/terminal/scale.h"
+#include "frontends/terminal/layout.h"
 
 namespace display {
-
-// How the terminal shows the graphics screen.
-enum class TerminalGraphics {
-  kHalfBlocks,  // "▀" cells in colour, two pixels a cell, shrunk to fit
-  kSixel,       // sixel images in 16 colour registers
-  kKitty,       // the kitty graphics protocol
-};
 
 // What the terminal answered to the questions asked at start.
 struct TerminalAnswers {
@@ -29,6 +22,7 @@ struct TerminalAnswers {
   bool kitty_graphics = false;         // the kitty graphics query was answered OK
   int cell_width = 0;                  // a cell's size in pixels; 0 when not known
   int cell_height = 0;
+  PictureSize sixel_limit{};  // the largest sixel image it shows; 0 x 0 when not said
 };
 
 // Sixel when the device attributes carry 4, else the kitty protocol when its query was answered,
@@ -79,10 +73,11 @@ class TerminalFrontend : public Frontend {
   // Takes in what the terminal sent.
   void ReadInput(std::vector<TerminalEvent>& events);
   void Dispatch(std::vector<TerminalEvent>& events);
-  // The terminal's size and the picture's size and place in it.
-  void Layout();
+  // The terminal's size and the picture's size and place in it, with room below it for the
+  // settings in `screen`'s words.
+  void Layout(const Screen& screen);
   void Draw(const Screen& screen, std::string& out);
-  // The graphics screen, fitted to the terminal, as a sixel or kitty image.
+  // The graphics screen as laid out, as a sixel or kitty image.
   void DrawImage(IndexedImage picture, std::string& out);
   // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
   void ShowMissingProgram(const Failure& failure, Screen& screen);
@@ -98,9 +93,9 @@ class TerminalFrontend : public Frontend {
   TerminalGraphics graphics_ = TerminalGraphics::kHalfBlocks;
   ColourDepth depth_ = ColourDepth::k16;
   int columns_ = 80, rows_ = 24;
-  int cell_width_ = 0, cell_height_ = 0;      // pixels, 0 when not known
-  PictureSize picture_{};                     // the graphics screen's size on the terminal
-  int picture_column_ = 0, picture_row_ = 0;  // its top left cell (sixel, kitty)
+  int cell_width_ = 0, cell_height_ = 0;  // pixels, 0 when not known
+  int settings_rows_ = 0;                 // the rows laid out for the settings in words
+  PictureLayout layout_{};                // the graphics screen's size and place on the terminal
 
   // What the terminal shows.
   bool redraw_ = true;  // nothing is known: draw everything
