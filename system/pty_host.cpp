@@ -249,6 +249,12 @@ bool PtyHost::Pump(int timeout_ms) {
   return came;
 }
 
+pollfd PtyHost::Readiness() const {
+  const bool writing = !to_child_.empty();
+  if (master_ < 0 || (hung_up_ && !writing)) return {-1, 0, 0};
+  return {master_, static_cast<short>((hung_up_ ? 0 : POLLIN) | (writing ? POLLOUT : 0)), 0};
+}
+
 bool PtyHost::Drain(std::size_t limit) {
   bool came = false;
   char bytes[4096];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -50,6 +51,11 @@ class PtyHost {
   // The child's screen as code page 437 cells (a character without one shows as "?"), with its
   // cursor.
   void CopyTo(Screen& screen) const;
+
+  // What an owner's wait watches so as to sleep until Pump has something to do: the terminal's
+  // descriptor, for what the child writes and, while keys wait for room, for that room; -1 as the
+  // descriptor once nothing more can come or go. The child's end is its pid's to tell.
+  pollfd Readiness() const;
 
   // The child's pid, which is also its session's and process group's; 0 before Start.
   pid_t pid() const { return pid_; }
