@@ -8,7 +8,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
                 libvterm-dev)
 # And those the tests, benchmarks and fuzzers need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               clang-tidy xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
+               clang-tidy xvfb xdotool x11-utils openbox tmux libsixel-bin desktop-file-utils
+               appstream)
 
 # And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
 # for the font tool it needs.

@@ -141,9 +141,10 @@ void WatchX11Connection([[maybe_unused]] SDL_Window* window) {
   g_window = info.info.x11.window;
   set_handler(OnIOError);
   set_exit(g_display, OnIOErrorExit, nullptr);
-  // Set once: SDL sets a handler of its own only for a moment, and puts back the one before.
-  static const ErrorHandler previous = set_error_handler(OnError);
-  g_previous_error_handler = previous != OnError ? previous : nullptr;
+  // SDL sets a handler of its own when it starts, and others only for a moment, putting back the
+  // one before.
+  const ErrorHandler previous = set_error_handler(OnError);
+  if (previous != OnError) g_previous_error_handler = previous;
   SDL_SetEventFilter(WatchSystemEvents, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #endif
