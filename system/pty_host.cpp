@@ -250,9 +250,9 @@ bool PtyHost::Pump(int timeout_ms) {
 }
 
 pollfd PtyHost::Readiness() const {
-  const bool writing = !to_child_.empty();
-  if (master_ < 0 || (hung_up_ && !writing)) return {-1, 0, 0};
-  return {master_, static_cast<short>((hung_up_ ? 0 : POLLIN) | (writing ? POLLOUT : 0)), 0};
+  // A terminal whose child side is all closed is always ready, with nothing to read or to take.
+  if (master_ < 0 || hung_up_) return {-1, 0, 0};
+  return {master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
 }
 
 bool PtyHost::Drain(std::size_t limit) {
