@@ -401,6 +401,14 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
   const bool cursor_visible = screen.cursor_visible;
   const int cursor_row = screen.cursor_row, cursor_column = screen.cursor_column;
+  ShowUntilEnded(host, screen);
+  screen.cursor_visible = cursor_visible;
+  screen.cursor_row = cursor_row;
+  screen.cursor_column = cursor_column;
+  return 0;
+}
+
+void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {
   struct Routed {
     WindowFrontend& window;
     ~Routed() {
@@ -424,10 +432,6 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   // What it wrote last, such as the interpreter's complaint about a command it cannot find.
   host.CopyTo(screen);
   Show(screen);
-  screen.cursor_visible = cursor_visible;
-  screen.cursor_row = cursor_row;
-  screen.cursor_column = cursor_column;
-  return 0;
 }
 
 void WindowFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) {

@@ -92,6 +92,9 @@ class WindowFrontend : public Frontend {
   void Draw();
   // Whether the window is no larger than the largest display; if it is, it is made so.
   bool WithinLargestDisplay();
+  // Shows the screen of the command that runs on `host`, and types the window's keys on it, until
+  // it ends.
+  void ShowUntilEnded(PtyHost& host, Screen& screen);
   // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
   void ShowMissingProgram(const Failure& failure, Screen& screen);
   // The screen's pixels into the picture texture, in the palette's colours.
