@@ -249,12 +249,6 @@ bool PtyHost::Pump(int timeout_ms) {
   return came;
 }
 
-pollfd PtyHost::Readiness() const {
-  // A terminal whose child side is all closed is always ready, with nothing to read or to take.
-  if (master_ < 0 || hung_up_) return {-1, 0, 0};
-  return {master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
-}
-
 bool PtyHost::Drain(std::size_t limit) {
   bool came = false;
   char bytes[4096];
@@ -305,6 +299,12 @@ bool PtyHost::Ended() {
   // What it wrote before it ended waits in the terminal; whatever it left running may write on.
   Drain(kPumpLimit);
   return true;
+}
+
+pollfd PtyHost::Readiness() const {
+  // A terminal whose child side is all closed is always ready, with nothing to read or to take.
+  if (master_ < 0 || hung_up_) return {-1, 0, 0};
+  return {master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
 }
 
 void PtyHost::CopyTo(Screen& screen) const {
