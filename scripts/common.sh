@@ -8,8 +8,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-d
                 libvterm-dev)
 # And those the tests, benchmarks and fuzzers need besides.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               clang-tidy xvfb xdotool x11-utils openbox tmux libsixel-bin desktop-file-utils
-               appstream)
+               clang-tidy xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
+
+# And what the window's tests under a window manager need: one, and where it puts the window.
+TEST_PACKAGES+=(openbox x11-utils)
 
 # And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
 # for the font tool it needs.
