@@ -39,8 +39,9 @@ constexpr const char* kEndTitle = "Simulador de osciloscopio - pulse una tecla p
 constexpr auto kNoticeTime = std::chrono::seconds(4);
 
 using Clock = TickClock::Clock;
-// A wait with no moment to end at, and one that does not sleep at all.
-constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+// The moment of a wait that has none to end at, and of a notice that is not shown.
+constexpr Clock::time_point kNever = Clock::time_point::max();
+// The deadline of a wait that does not sleep at all.
 constexpr Clock::time_point kNoSleep = Clock::time_point::min();
 // How often the wait looks for what no descriptor tells of: the events of SDL's drivers other
 // than X11's, and the help program's end on a system without process descriptors.
@@ -276,7 +277,7 @@ Uint32 WindowFlags(const WindowSettings& settings) {
 
 // The time left until `deadline` as ppoll takes it: null for none.
 const timespec* TimeLeft(Clock::time_point deadline, timespec& left) {
-  if (deadline == kNoDeadline) return nullptr;
+  if (deadline == kNever) return nullptr;
   const auto rest = std::max(std::chrono::ceil<std::chrono::nanoseconds>(deadline - Clock::now()),
                              std::chrono::nanoseconds::zero());
   const auto seconds = std::chrono::floor<std::chrono::seconds>(rest);
@@ -362,7 +363,7 @@ std::string WindowFrontend::ReadKey(const Screen& screen) {
     if (buffer_.empty()) {
       Show(screen);
       // Only an event can change what the program does next: the wait sleeps until one comes.
-      Wait(kNoDeadline);
+      Wait(kNever);
     } else {
       Wait(kNoSleep);
     }
@@ -427,7 +428,7 @@ void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {
     host.Pump(0);
     host.CopyTo(screen);
     Show(screen);
-    Wait(kNoDeadline);
+    Wait(kNever);
   }
   // What it wrote last, such as the interpreter's complaint about a command it cannot find.
   host.CopyTo(screen);
@@ -458,7 +459,7 @@ void WindowFrontend::End(const Screen& screen) {
   route_ = KeyRoute::kEnding;
   end_key_ = false;
   SetTitle(kEndTitle);
-  while (!end_key_) Wait(kNoDeadline);
+  while (!end_key_) Wait(kNever);
 }
 
 void WindowFrontend::Wait(Clock::time_point deadline) {
@@ -475,7 +476,7 @@ bool WindowFrontend::HandleEvents() {
   for (;;) {
     RaiseIfEnded();
     if (Clock::now() >= notice_until_) {
-      notice_until_ = kNoDeadline;
+      notice_until_ = kNever;
       SDL_SetWindowTitle(window_, title_.c_str());
     }
     if (dirty_ && shown_ever_) Draw();
@@ -782,7 +783,7 @@ void WindowFrontend::SaveScreen() {
 
 void WindowFrontend::SetTitle(std::string title) {
   title_ = std::move(title);
-  if (notice_until_ == kNoDeadline) SDL_SetWindowTitle(window_, title_.c_str());
+  if (notice_until_ == kNever) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowFrontend::ShowNotice(std::string_view notice) {
