@@ -10,6 +10,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libdeflate-dev libp
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                clang-tidy xvfb xdotool tmux libsixel-bin python3-pil desktop-file-utils appstream)
 
+# And what the window's tests under a window manager need: one, and where it puts the window.
+TEST_PACKAGES+=(openbox x11-utils)
+
 # And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
 # for the font tool it needs.
 WEB_PACKAGES=(emscripten cmake ninja-build g++ zlib1g-dev console-data)

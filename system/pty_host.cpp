@@ -323,6 +323,12 @@ bool PtyHost::Ended() {
   return true;
 }
 
+pollfd PtyHost::Readiness() const {
+  // A terminal whose child side is all closed is always ready, with nothing to read or to take.
+  if (master_ < 0 || hung_up_) return {-1, 0, 0};
+  return {master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
+}
+
 void PtyHost::CopyTo(Screen& screen) const {
   VTermScreenCell cell;
   for (int row = 0; row < kRows; ++row) {

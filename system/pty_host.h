@@ -64,6 +64,12 @@ class PtyHost {
   // cursor.
   void CopyTo(Screen& screen) const;
 
+  // What an owner's wait watches so as to sleep until Pump has something to do: the terminal's
+  // descriptor, for what the child writes and, while keys wait for room, for that room; -1 as the
+  // descriptor once the child's side is closed, when nothing more can come or go. The child's end
+  // is its pid's to tell.
+  pollfd Readiness() const;
+
   // The child's pid, which is also its session's and process group's; 0 before Start.
   pid_t pid() const { return pid_; }
 

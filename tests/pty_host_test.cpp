@@ -123,6 +123,25 @@ TEST_F(PtyHostTest, KeysReachTheCommandAsTerminalBytesAndItsEndIsSeen) {
   EXPECT_EQ(Row(2), " 1b 5b 41 1b 4f 50 1b 5b 32 34 7e c3 b1 1b 78 1b 01 61") << Screen();
 }
 
+// A wait on the terminal's readiness sleeps while the command writes nothing, ends when it writes,
+// and is not asked for once the command's side is closed, where the terminal would be ready for
+// ever with nothing in it.
+TEST_F(PtyHostTest, ItsReadinessTellsWhenTheCommandHasWritten) {
+  ASSERT_TRUE(host_.Start("IFS= read -r line; echo \"[$line]\"").ok());
+  pollfd terminal = host_.Readiness();
+  ASSERT_GE(terminal.fd, 0);
+  EXPECT_EQ(terminal.events, POLLIN);
+  EXPECT_EQ(poll(&terminal, 1, 200), 0) << "ready though the command wrote nothing";
+  host_.SendKey("a");
+  host_.SendKey("\r");
+  terminal = host_.Readiness();
+  EXPECT_EQ(poll(&terminal, 1, 10000), 1);
+  EXPECT_NE(terminal.revents & POLLIN, 0);
+  ASSERT_TRUE(PumpUntilEnded()) << Screen();
+  EXPECT_EQ(Row(2), "[a]") << Screen();
+  EXPECT_EQ(host_.Readiness().fd, -1);
+}
+
 // What the window types on a command's terminal is what the terminal front-end reads back: every
 // named key and Alt with every letter, each sent alone between commas and decoded alone.
 TEST_F(PtyHostTest, EveryKeyTypedReadsBackAsItselfThroughTheTerminalDecoder) {

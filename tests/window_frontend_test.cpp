@@ -138,8 +138,17 @@ TEST_F(WindowFrontendTest, TheWindowsOwnKeysNeverReachTheProgram) {
   Push(alt_enter);
   Push(alt_enter);
   PushPress(SDL_SCANCODE_PRINTSCREEN);
+  SDL_Event ctrl_s{};
+  ctrl_s.type = SDL_KEYDOWN;
+  ctrl_s.key.keysym.scancode = SDL_SCANCODE_S;
+  ctrl_s.key.keysym.sym = SDLK_s;
+  ctrl_s.key.keysym.mod = KMOD_LCTRL;
+  Push(ctrl_s);
+  PushText("s");
   PushPress(SDL_SCANCODE_F12);
   EXPECT_EQ(ReadAll(*window, screen_), std::string("\0\x86", 2));
+  // Each of the two saves made a picture.
+  EXPECT_EQ(Screenshots().size(), 2u);
 }
 
 TEST_F(WindowFrontendTest, FullBufferDropsTheNewestKeys) {

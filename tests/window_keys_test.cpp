@@ -37,6 +37,13 @@ SDL_Event Press(SDL_Scancode scancode, Uint16 mod = KMOD_NONE, bool repeat = fal
   return event;
 }
 
+// A press of the key at `scancode` that the layout gives the symbol `sym`.
+SDL_Event SymbolPress(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+  SDL_Event event = Press(scancode, mod);
+  event.key.keysym.sym = sym;
+  return event;
+}
+
 SDL_Event Release(SDL_Scancode scancode) {
   SDL_Event event = Press(scancode);
   event.type = SDL_KEYUP;
@@ -155,6 +162,18 @@ TEST(WindowKeysTest, EventsBecomeKeyStrings) {
        {"<fullscreen>", "<fullscreen>", "<fullscreen>", "<fullscreen>"}},
       {"PrintScreen saves, its repeats do not",
        {Press(SDL_SCANCODE_PRINTSCREEN), Press(SDL_SCANCODE_PRINTSCREEN, 0, true)},
+       {"<print>"}},
+      {"Ctrl+S saves as PrintScreen does, with Shift or NumLock too; its letter never types",
+       {Press(SDL_SCANCODE_S, KMOD_LCTRL), Text("s"), Press(SDL_SCANCODE_S, KMOD_LCTRL, true),
+        Press(SDL_SCANCODE_S, KMOD_RCTRL | KMOD_LSHIFT | KMOD_NUM), Text("S")},
+       {"<print>", "<print>"}},
+      {"Ctrl+S by its letter, where the layout has put it",
+       {SymbolPress(SDL_SCANCODE_O, SDLK_s, KMOD_LCTRL),
+        SymbolPress(SDL_SCANCODE_S, SDLK_o, KMOD_LCTRL)},
+       {"<print>", Bytes({15})}},
+      {"Ctrl+Alt+S is no save and no key; AltGr+Ctrl+S is a save",
+       {Press(SDL_SCANCODE_S, KMOD_LCTRL | KMOD_LALT),
+        Press(SDL_SCANCODE_S, KMOD_LCTRL | KMOD_RALT)},
        {"<print>"}},
   };
   for (const Case& c : cases) {

@@ -228,11 +228,37 @@ std::optional<XwdPicture> ReadXwd(const fs::path& path) {
   return picture;
 }
 
+// How often the threads of a process have gone to sleep and been woken so far.
+long WakeUps(pid_t pid) {
+  long count = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) count += std::stol(line.substr(24));
+    }
+  }
+  return count;
+}
+
+// A window left alone sleeps: over two seconds it wakes no more than a few times (an event the
+// server sends now and then), where it woke twenty times a second to look for keys.
+void ExpectIdle(pid_t pid, const std::string& where) {
+  std::this_thread::sleep_for(500ms);  // what the last key started has been done
+  const long before = WakeUps(pid);
+  std::this_thread::sleep_for(2s);
+  const long woken = WakeUps(pid) - before;
+  std::string key = "wake_ups_in_2s_" + where;
+  std::replace(key.begin(), key.end(), ' ', '_');
+  ::testing::Test::RecordProperty(key, std::to_string(woken));
+  EXPECT_LE(woken, 4) << "wake-ups in 2 s " << where;
+}
+
 class WindowXvfbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     xvfb_program_ = FindProgram("Xvfb");
     xdotool_program_ = FindProgram("xdotool");
+    xwininfo_program_ = FindProgram("xwininfo");
     if (!xvfb_program_ || !xdotool_program_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     // The process id keeps apart builds whose tests run at the same time.
     folder_ = fs::path(::testing::TempDir()) / ("window_xvfb_" + std::to_string(getpid()));
@@ -241,8 +267,8 @@ class WindowXvfbTest : public ::testing::Test {
     StartServer();
   }
 
-  // A display server of the test's own, its screen 1024 x 768.
-  void StartServer() {
+  // A display server of the test's own, its screen 1024 x 768 unless `screen` says otherwise.
+  void StartServer(const std::string& screen = "1024x768x24") {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     Child::Launch launch;
@@ -250,7 +276,7 @@ class WindowXvfbTest : public ::testing::Test {
     launch.keep_fd = fds[1];
     xvfb_ = std::make_unique<Child>(
         std::vector<std::string>{xvfb_program_->string(), "-displayfd", std::to_string(fds[1]),
-                                 "-screen", "0", "1024x768x24", "-fbdir", (folder_ / "fb").string(),
+                                 "-screen", "0", screen, "-fbdir", (folder_ / "fb").string(),
                                  "-nolisten", "tcp", "-noreset"},
         launch);
     close(fds[1]);
@@ -275,15 +301,143 @@ class WindowXvfbTest : public ::testing::Test {
     return RunToEnd(args, folder_, display_);
   }
 
-  // The size of a window, as the server has it.
-  std::pair<int, int> WindowSize(const std::string& id) {
-    int width = -1, height = -1;
+  // Where a window is on the screen and its size, as the server has it; -1 where it cannot tell.
+  struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+  };
+  Geometry WindowGeometry(const std::string& id) {
+    Geometry g;
+    if (xwininfo_program_) {
+      // Where a window manager has framed the window, xdotool counts the frame's offset twice.
+      std::istringstream info(
+          RunToEnd({xwininfo_program_->string(), "-id", id}, folder_, display_).out);
+      const auto field = [](const std::string& line, const std::string& name, int& value) {
+        const std::size_t at = line.find(name);
+        if (at != std::string::npos) value = std::stoi(line.substr(at + name.size()));
+      };
+      for (std::string line; std::getline(info, line);) {
+        field(line, "Absolute upper-left X:", g.x);
+        field(line, "Absolute upper-left Y:", g.y);
+        field(line, "Width:", g.width);
+        field(line, "Height:", g.height);
+      }
+      return g;
+    }
     std::istringstream geometry(Xdotool({"getwindowgeometry", "--shell", id}).out);
     for (std::string line; std::getline(geometry, line);) {
-      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+      if (line.rfind("X=", 0) == 0) g.x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) g.y = std::stoi(line.substr(2));
+      if (line.rfind("WIDTH=", 0) == 0) g.width = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) g.height = std::stoi(line.substr(7));
     }
-    return {width, height};
+    return g;
+  }
+
+  // Where the pointer is on the screen.
+  std::pair<int, int> PointerAt() {
+    int x = -1, y = -1;
+    std::istringstream location(Xdotool({"getmouselocation", "--shell"}).out);
+    for (std::string line; std::getline(location, line);) {
+      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+    }
+    return {x, y};
+  }
+
+  // The size of a window, as the server has it.
+  std::pair<int, int> WindowSize(const std::string& id) {
+    const Geometry g = WindowGeometry(id);
+    return {g.width, g.height};
+  }
+
+  // What a window shows of the picture, read from the server's screen: the picture's size, each
+  // of its pixels the palette index of the block of `scale` x `scale` pixels of the window it is
+  // shown as, or 255 where that block is not all one colour of the palette. Empty while the
+  // window is not the picture's size times `scale`, or not all on the screen.
+  std::optional<display::IndexedImage> ShownPicture(const std::string& id, int scale) {
+    const Geometry g = WindowGeometry(id);
+    const int width = display::Surface::kWidth, height = display::Surface::kHeight;
+    if (g.width != width * scale || g.height != height * scale) return std::nullopt;
+    const std::optional<XwdPicture> screen = ReadXwd(folder_ / "fb" / "Xvfb_screen0");
+    if (!screen || g.x < 0 || g.y < 0 || g.x + g.width > screen->width ||
+        g.y + g.height > screen->height) {
+      return std::nullopt;
+    }
+    display::IndexedImage shown{width, height, std::vector<std::uint8_t>(width * height, 0)};
+    for (int j = 0; j < height; ++j) {
+      for (int i = 0; i < width; ++i) {
+        const auto at = [&](int dx, int dy) {
+          return screen->pixels[static_cast<std::size_t>(g.y + j * scale + dy) * screen->width +
+                                g.x + i * scale + dx];
+        };
+        const display::Rgb c = at(0, 0);
+        const std::uint8_t index = display::NearestPaletteColour(c);
+        bool whole = display::kPalette[index] == c;
+        for (int dy = 0; whole && dy < scale; ++dy) {
+          for (int dx = 0; whole && dx < scale; ++dx) whole = at(dx, dy) == c;
+        }
+        shown.pixels[static_cast<std::size_t>(j) * width + i] = whole ? index : 255;
+      }
+    }
+    return shown;
+  }
+
+  // Whether the window comes to show `expected` at `scale` within the timeout, placed at `x`, `y`
+  // when they are not negative; if not, how it differs.
+  ::testing::AssertionResult ShowsAt(const std::string& id, int scale,
+                                     const display::IndexedImage& expected, int x = -1,
+                                     int y = -1) {
+    std::optional<display::IndexedImage> last;
+    for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+      const Geometry g = WindowGeometry(id);
+      if ((x >= 0 && g.x != x) || (y >= 0 && g.y != y)) continue;
+      last = ShownPicture(id, scale);
+      if (!last) continue;
+      // The server draws the pointer into its screen, over the picture where it stands: a
+      // cursor's size around it, whatever its hot spot, is not the window's.
+      constexpr int kCursor = 32;
+      const auto [pointer_x, pointer_y] = PointerAt();
+      for (int j = 0; j < last->height; ++j) {
+        for (int i = 0; i < last->width; ++i) {
+          const int left = g.x + i * scale, top = g.y + j * scale;
+          if (left + scale > pointer_x - kCursor && left <= pointer_x + kCursor &&
+              top + scale > pointer_y - kCursor && top <= pointer_y + kCursor) {
+            last->pixels[static_cast<std::size_t>(j) * last->width + i] = expected.at(i, j);
+          }
+        }
+      }
+      if (testing_support::ComparePictures(expected, *last).count == 0) {
+        return ::testing::AssertionSuccess();
+      }
+    }
+    const Geometry g = WindowGeometry(id);
+    if (!last) {
+      return ::testing::AssertionFailure()
+             << "the window is " << g.width << " x " << g.height << " at " << g.x << ", " << g.y
+             << ", not " << scale << " times the picture";
+    }
+    return testing_support::SamePicture(expected, *last);
+  }
+
+  // A window's title.
+  std::string WindowName(const std::string& id) {
+    std::string name = Xdotool({"getwindowname", id}).out;
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+  }
+
+  // Whether a window's title comes to satisfy `wanted` within the timeout; the last title seen.
+  template <typename Wanted>
+  std::pair<bool, std::string> TitleComes(const std::string& id, Wanted wanted,
+                                          Clock::duration timeout = 20s) {
+    std::string name;
+    for (const auto deadline = Clock::now() + timeout; Clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+      name = WindowName(id);
+      if (wanted(name)) return {true, name};
+    }
+    return {false, name};
   }
 
   // The headless run of a script: its screen as a picture and its standard output.
@@ -352,7 +506,7 @@ class WindowXvfbTest : public ::testing::Test {
     return testing_support::SamePicture(expected, *last, expected_file);
   }
 
-  std::optional<fs::path> xvfb_program_, xdotool_program_;
+  std::optional<fs::path> xvfb_program_, xdotool_program_, xwininfo_program_;
   fs::path folder_;
   std::unique_ptr<Child> xvfb_;
   std::string display_;
@@ -389,30 +543,9 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   EXPECT_TRUE(testing_support::SamePicture(expected, *saved, expected_file));
 
   // And what the window shows at scale 1 is that picture, pixel for pixel.
-  int x = -1, y = -1;
-  {
-    std::istringstream geometry(Xdotool({"getwindowgeometry", "--shell", id}).out);
-    for (std::string line; std::getline(geometry, line);) {
-      if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
-      if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
-    }
-  }
-  const std::optional<XwdPicture> screen = ReadXwd(folder_ / "fb" / "Xvfb_screen0");
-  ASSERT_TRUE(screen);
-  ASSERT_TRUE(x >= 0 && y >= 0 && x + expected.width <= screen->width &&
-              y + expected.height <= screen->height);
-  display::IndexedImage shown = expected;
-  for (int j = 0; j < expected.height; ++j) {
-    for (int i = 0; i < expected.width; ++i) {
-      const display::Rgb c =
-          screen->pixels[static_cast<std::size_t>(y + j) * screen->width + x + i];
-      // A colour off the palette shows as 255.
-      const std::uint8_t index = display::NearestPaletteColour(c);
-      shown.pixels[static_cast<std::size_t>(j) * shown.width + i] =
-          display::kPalette[index] == c ? index : 255;
-    }
-  }
-  EXPECT_TRUE(testing_support::SamePicture(expected, shown, expected_file));
+  const std::optional<display::IndexedImage> shown = ShownPicture(id, 1);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(testing_support::SamePicture(expected, *shown, expected_file));
 
   // Esc: the closing notice, typed out as it is headless.
   const Result ending = Headless("<Esc>", folder_ / "notice.png");
@@ -426,8 +559,14 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   // The notice is typed out letter by letter; it is complete when the window's picture is the
   // headless one.
   ASSERT_TRUE(Shows(*notice, notice_file, 60s, 1s)) << "the closing notice did not appear";
-  // The program has ended, but its screen stays until a key is pressed.
+  // The program has ended, but its screen stays until a key is pressed, and the title says so.
   EXPECT_FALSE(window.Wait(300ms));
+  const auto [told, title] = TitleComes(id, [](const std::string& name) {
+    return name == "Simulador de osciloscopio - pulse una tecla para cerrar";
+  });
+  EXPECT_TRUE(told) << title;
+  // Meanwhile it sleeps.
+  ExpectIdle(window.pid(), "after the end");
   ASSERT_EQ(Xdotool({"key", "space"}).status, 0);
   EXPECT_EQ(window.Wait(10s), 0);
   EXPECT_EQ(ReadFile(folder_ / "window.out"), ending.out);
@@ -710,6 +849,179 @@ TEST_F(WindowXvfbTest, F1FindsTheHelpBesideTheProgramWithTheSystemsPath) {
   EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
   EXPECT_EQ(ReadFile(folder_ / "window.err").find("not found"), std::string::npos)
       << ReadFile(folder_ / "window.err");
+}
+
+// The environment of a window whose F1 finds the help program beside the simulator.
+std::string PathWithTheHelp() {
+  return "PATH=" + fs::path(OSC_HELP_BINARY).parent_path().string() + ":/usr/bin:/bin";
+}
+
+// A window waiting for a key sleeps whatever it waited for before: in the instrument's main
+// loop, in a number entry, in the help, and once a notice in its title has gone. (After the end:
+// in the test of the closing notice.)
+TEST_F(WindowXvfbTest, AWindowWaitingForAKeySleeps) {
+  const display::IndexedImage page_1 = HelpPicture({});
+  Child::Launch launch;
+  launch.display = display_;
+  launch.folder = folder_;
+  launch.err = folder_ / "window.err";
+  launch.quiet_leaks = true;
+  launch.environment = {PathWithTheHelp()};
+  Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+  const std::string id = FindWindow();
+  ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+  ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+  ExpectIdle(window.pid(), "in the main loop");
+  ASSERT_EQ(Xdotool({"key", "--delay", "30", "f", "2"}).status, 0);
+  ExpectIdle(window.pid(), "in a number entry");
+  ASSERT_EQ(Xdotool({"key", "--delay", "30", "5", "Return", "F1"}).status, 0);
+  ExpectIdle(window.pid(), "in the help");
+  EXPECT_TRUE(Shows(page_1, "", 20s)) << "the help's first page did not appear";
+  // Shows saved pictures: their notice goes from the title, and the wait sleeps on.
+  const auto [plain, title] =
+      TitleComes(id, [](const std::string& name) { return name == "Simulador de osciloscopio"; });
+  EXPECT_TRUE(plain) << title;
+  ExpectIdle(window.pid(), "after a notice");
+  kill(window.pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+}
+
+// Each picture saved, with PrintScreen or with Ctrl+S (which no desktop takes for itself), is
+// told in the window's title for a few seconds, and so is a picture that cannot be saved, with
+// the reason.
+TEST_F(WindowXvfbTest, EachSaveIsToldInTheTitle) {
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "a folder that takes the picture" : "one that does not");
+    Child::Launch launch;
+    launch.display = display_;
+    // Not even the superuser can make a file there.
+    launch.folder = writable ? folder_ : fs::path("/proc");
+    launch.err = folder_ / "window.err";
+    launch.no_leak_check = true;  // the standard error is read
+    Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+    const std::string id = FindWindow();
+    ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+    for (const char* key : {"ctrl+s", "Print"}) {
+      SCOPED_TRACE(key);
+      const std::size_t before = Screenshots().size();
+      ASSERT_EQ(Xdotool({"key", key}).status, 0);
+      const std::string prefix =
+          writable ? "Simulador de osciloscopio - pantalla guardada en "
+                   : "Simulador de osciloscopio - no se pudo guardar la pantalla: ";
+      const auto [told, title] = TitleComes(id, [&](const std::string& name) {
+        return name.rfind(prefix, 0) == 0 && name.size() > prefix.size();
+      });
+      ASSERT_TRUE(told) << title;
+      if (writable) {
+        // The file the title names, and no other.
+        EXPECT_EQ(Screenshots().size(), before + 1);
+        EXPECT_TRUE(fs::exists(folder_ / title.substr(prefix.size()))) << title;
+      }
+      // And the standard error says the same.
+      EXPECT_NE(ReadFile(folder_ / "window.err").find(title.substr(title.find(" - ") + 3)),
+                std::string::npos)
+          << ReadFile(folder_ / "window.err");
+      const auto [back, last] = TitleComes(
+          id, [](const std::string& name) { return name == "Simulador de osciloscopio"; });
+      EXPECT_TRUE(back) << last;
+    }
+    kill(window.pid(), SIGTERM);
+    EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+  }
+}
+
+// F11 and Alt+Enter make the window full screen and back, on a bare X server (a kiosk's: nothing
+// answers a window's request for full screen) and under a window manager, also when it starts
+// full screen: each time it shows the headless picture, at the display's size and at its own.
+TEST_F(WindowXvfbTest, FullScreenAndBackShowTheHeadlessPictureWithAndWithoutAWindowManager) {
+  // Twice the picture: the full screen is sharp, one block of 2 x 2 for each pixel.
+  xvfb_.reset();
+  StartServer("1280x960x24");
+  const Result headless = Headless("<Right><Up>", folder_ / "expected.png");
+  ASSERT_EQ(headless.status, 0);
+  const display::Result<display::IndexedImage> expected =
+      display::ReadPng((folder_ / "expected.png").string());
+  ASSERT_TRUE(expected) << expected.failure().message;
+  const std::optional<fs::path> openbox = FindProgram("openbox");
+  for (const bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "with a window manager" : "on a bare X server");
+    std::unique_ptr<Child> window_manager;
+    if (manager) {
+      if (!openbox || !xwininfo_program_) {
+        GTEST_SKIP() << "openbox or xwininfo is not installed: tried on a bare X server only";
+      }
+      // It runs its start-up command once it manages the screen (from a folder of its own).
+      Child::Launch launch;
+      launch.display = display_;
+      launch.folder = folder_;
+      launch.err = folder_ / "openbox.err";
+      launch.no_leak_check = true;
+      window_manager = std::make_unique<Child>(
+          std::vector<std::string>{openbox->string(), "--startup",
+                                   "touch '" + (folder_ / "managing").string() + "'"},
+          launch);
+      for (const auto deadline = Clock::now() + 20s;
+           !fs::exists(folder_ / "managing") && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+      }
+      ASSERT_TRUE(fs::exists(folder_ / "managing")) << ReadFile(folder_ / "openbox.err");
+    }
+    for (const bool starts_full : {false, true}) {
+      SCOPED_TRACE(starts_full ? "started with --fullscreen" : "started in a window");
+      Child::Launch launch;
+      launch.display = display_;
+      launch.folder = folder_;
+      launch.err = folder_ / "window.err";
+      launch.quiet_leaks = true;
+      std::vector<std::string> argv = {OSC_BINARY, "--window", "--scale",
+                                       "1",        "--keys",   "<Right><Up>"};
+      if (starts_full) argv.emplace_back("--fullscreen");
+      Child window(argv, launch);
+      const std::string id = FindWindow();
+      ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+      ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+      // Out of the window's way, but where full screen covers all: the cursor mostly off it.
+      ASSERT_EQ(Xdotool({"mousemove", "1279", "959"}).status, 0);
+      bool full = starts_full;
+      EXPECT_TRUE(full ? ShowsAt(id, 2, *expected, 0, 0) : ShowsAt(id, 1, *expected));
+      for (const char* key : {"F11", "F11", "alt+Return", "alt+Return"}) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(Xdotool({"key", key}).status, 0);
+        full = !full;
+        EXPECT_TRUE(full ? ShowsAt(id, 2, *expected, 0, 0) : ShowsAt(id, 1, *expected));
+      }
+      kill(window.pid(), SIGTERM);
+      EXPECT_EQ(window.Wait(10s), 128 + SIGTERM);
+    }
+  }
+}
+
+// A window that another client destroys (xdotool windowclose on a bare X server, as a kiosk's
+// tools end a program) ends the program as its close button does: status 0 and nothing on the
+// standard error, whether it waited in the main loop, in the help or while the closing notice
+// was being typed.
+TEST_F(WindowXvfbTest, AWindowDestroyedFromOutsideEndsAsAClose) {
+  for (const char* key : {"", "F1", "Escape"}) {
+    SCOPED_TRACE(key);
+    Child::Launch launch;
+    launch.display = display_;
+    launch.folder = folder_;
+    launch.err = folder_ / "window.err";
+    launch.no_leak_check = true;  // the standard error is compared whole
+    launch.environment = {PathWithTheHelp()};
+    Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+    const std::string id = FindWindow();
+    ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+    if (*key != '\0') {
+      ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+      ASSERT_EQ(Xdotool({"key", key}).status, 0);
+      std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_EQ(Xdotool({"windowclose", id}).status, 0);
+    EXPECT_EQ(window.Wait(10s), 0);
+    EXPECT_EQ(ReadFile(folder_ / "window.err"), "");
+  }
 }
 
 }  // namespace

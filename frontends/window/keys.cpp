@@ -67,8 +67,14 @@ std::optional<NamedKey> Find(const ScancodeKey (&table)[N], SDL_Scancode scancod
 WindowKey KeyOf(std::string key) { return {WindowKey::Action::kKey, {std::move(key)}}; }
 WindowKey KeyOf(NamedKey key) { return KeyOf(std::string(KeyString(key))); }
 
-// The window's own keys: F11 or Alt+Enter (either Alt) for full screen, PrintScreen for a
-// picture; a held key's repeats do nothing.
+// Ctrl+S, by the letter the layout puts on the key as editors have it, with Shift or not; not
+// with the left Alt, with which Ctrl+S is no chord of the editors'.
+bool IsCtrlS(const SDL_Keysym& keysym) {
+  return keysym.sym == SDLK_s && (keysym.mod & KMOD_CTRL) != 0 && (keysym.mod & KMOD_LALT) == 0;
+}
+
+// The window's own keys: F11 or Alt+Enter (either Alt) for full screen, PrintScreen or Ctrl+S
+// (which no desktop takes for itself) for a picture; a held key's repeats do nothing.
 std::optional<WindowKey> WindowAction(const SDL_KeyboardEvent& press) {
   const SDL_Scancode scancode = press.keysym.scancode;
   const bool alt = (press.keysym.mod & KMOD_ALT) != 0;
@@ -76,7 +82,7 @@ std::optional<WindowKey> WindowAction(const SDL_KeyboardEvent& press) {
   if (scancode == SDL_SCANCODE_F11 ||
       (alt && (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER))) {
     action = WindowKey::Action::kToggleFullscreen;
-  } else if (scancode == SDL_SCANCODE_PRINTSCREEN) {
+  } else if (scancode == SDL_SCANCODE_PRINTSCREEN || IsCtrlS(press.keysym)) {
     action = WindowKey::Action::kPrintScreen;
   } else {
     return std::nullopt;
@@ -114,7 +120,8 @@ WindowKey KeyMapper::MapText(const SDL_TextInputEvent& input) {
 }
 
 WindowKey KeyMapper::MapPress(const SDL_KeyboardEvent& press) {
-  press_taken_ = false;
+  // The letter of Ctrl+S may come again as text input for this same press.
+  press_taken_ = IsCtrlS(press.keysym);
   if (std::optional<WindowKey> action = WindowAction(press)) return *action;
   const SDL_Keysym& keysym = press.keysym;
   if (const auto key = Find(kKeys, keysym.scancode)) return KeyOf(*key);

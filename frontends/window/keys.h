@@ -13,7 +13,7 @@ struct WindowKey {
     kNone,              // nothing for the program
     kKey,               // `keys` holds key strings for the program
     kToggleFullscreen,  // Alt+Enter or F11: the window's own, never the program's
-    kPrintScreen,       // save the screen as a picture
+    kPrintScreen,       // PrintScreen or Ctrl+S: save the screen as a picture, never the program's
   };
   Action action = Action::kNone;
   std::deque<std::string> keys;

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,17 +33,19 @@ namespace display {
 namespace {
 
 constexpr const char* kTitle = "Simulador de osciloscopio";
+// After the program's end, until a key closes the window.
+constexpr const char* kEndTitle = "Simulador de osciloscopio - pulse una tecla para cerrar";
+// How long the title tells of a picture saved or not.
+constexpr auto kNoticeTime = std::chrono::seconds(4);
 
-// How long the window waits for an event when the program polls for a key and none is waiting.
-// A key or a frame ends the wait at once whatever its length; what the length sets is how often
-// the polling program runs, and how soon a signal is answered. Briefly while the screen is
-// changing, longer once it has been still for a while, so that idling costs next to no CPU.
-constexpr int kIdleWaitMs = 10;
-constexpr int kStillWaitMs = 50;
-constexpr auto kStillAfter = std::chrono::seconds(1);
-// Waiting for the help program or, after the program's end, for a key.
-constexpr int kChildWaitMs = 10;
-constexpr int kEndWaitMs = 50;
+using Clock = TickClock::Clock;
+// The moment of a wait that has none to end at, and of a notice that is not shown.
+constexpr Clock::time_point kNever = Clock::time_point::max();
+// The deadline of a wait that does not sleep at all.
+constexpr Clock::time_point kNoSleep = Clock::time_point::min();
+// How often the wait looks for what no descriptor tells of: the events of SDL's drivers other
+// than X11's, and the help program's end on a system without process descriptors.
+constexpr auto kUnwatchedStep = std::chrono::milliseconds(50);
 
 // The pixel format of the window's textures: the window's own where the renderer takes it, so
 // that a copy into the window converts nothing and needs no scratch picture on the way; else
@@ -263,12 +267,23 @@ void PreferSoftwareRendererWithoutGpu() {
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 }
 
+// Full screen is asked for once the window is there, so that it is made as the display can.
 Uint32 WindowFlags(const WindowSettings& settings) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   // --scale asks for a fixed size; otherwise the window is the user's to resize.
   if (settings.scale == 0) flags |= SDL_WINDOW_RESIZABLE;
-  if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   return flags;
+}
+
+// The time left until `deadline` as ppoll takes it: null for none.
+const timespec* TimeLeft(Clock::time_point deadline, timespec& left) {
+  if (deadline == kNever) return nullptr;
+  const auto rest = std::max(std::chrono::ceil<std::chrono::nanoseconds>(deadline - Clock::now()),
+                             std::chrono::nanoseconds::zero());
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(rest);
+  left.tv_sec = static_cast<time_t>(seconds.count());
+  left.tv_nsec = static_cast<long>((rest - seconds).count());
+  return &left;
 }
 
 }  // namespace
@@ -305,19 +320,29 @@ Status WindowFrontend::Create() {
     SDL_EventState(type, SDL_IGNORE);
   }
   WatchX11Connection(window_);
-  end_signals::Catch();
+  SetTitle(kTitle);
+  if (settings_.fullscreen) EnterFullscreen();
+  // Without the pipe a signal still ends the wait, unless it lands on another thread.
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  end_signals::Catch(wake_[1]);
   signals_caught_ = true;
   return Done{};
 }
 
 WindowFrontend::~WindowFrontend() {
   if (signals_caught_) end_signals::Release();
+  for (const int fd : wake_) {
+    if (fd >= 0) close(fd);
+  }
   // Without its X server SDL would wait for ever for the window's last events: what is left goes
   // with the process, as the server's side went with the server.
   if (X11ConnectionLost()) return;
   ForgetTextures();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  // A window destroyed by another client: the server's errors about what went with it are taken
+  // while the watch holds.
+  SyncX11();
   SDL_Quit();
 }
 
@@ -336,11 +361,11 @@ std::string WindowFrontend::ReadKey(const Screen& screen) {
   std::string key;
   while (key.empty()) {
     if (buffer_.empty()) {
-      const auto now = TickClock::Clock::now();
-      if (Show(screen)) last_change_ = now;
-      Pump(now - last_change_ < kStillAfter ? kIdleWaitMs : kStillWaitMs);
+      Show(screen);
+      // Only an event can change what the program does next: the wait sleeps until one comes.
+      Wait(kNever);
     } else {
-      Pump(0);
+      Wait(kNoSleep);
     }
     if (buffer_.empty()) return {};
     KeyBuffer::Entry entry = buffer_.Pop();
@@ -357,13 +382,9 @@ std::string WindowFrontend::ReadKey(const Screen& screen) {
 
 void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
   Present(screen);
-  for (;;) {
-    const auto now = TickClock::Clock::now();
-    if (clock_.TicksAt(now) >= tick) return;
-    const auto left = clock_.TimeOfTick(tick) - now;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    Pump(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000)));
-  }
+  // One sleep to the tick's moment, unless an event comes first.
+  const Clock::time_point at = clock_.TimeOfTick(tick);
+  while (clock_.Ticks() < tick) Wait(at);
 }
 
 int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
@@ -381,29 +402,37 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
   const bool cursor_visible = screen.cursor_visible;
   const int cursor_row = screen.cursor_row, cursor_column = screen.cursor_column;
+  ShowUntilEnded(host, screen);
+  screen.cursor_visible = cursor_visible;
+  screen.cursor_row = cursor_row;
+  screen.cursor_column = cursor_column;
+  return 0;
+}
+
+void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {
   struct Routed {
     WindowFrontend& window;
     ~Routed() {
       window.route_ = KeyRoute::kProgram;
       window.command_ = nullptr;
+      if (window.command_end_ >= 0) close(std::exchange(window.command_end_, -1));
     }
   } routed{*this};
   route_ = KeyRoute::kCommand;
   command_ = &host;
+  // The command's end is something to read on its process descriptor (called through
+  // syscall(2): the C library's header for it lacks C linkage).
+  command_end_ = static_cast<int>(syscall(SYS_pidfd_open, host.pid(), 0));
   // Closing the window ends the program at once; the host, going, hangs up on the command.
   while (!host.Ended()) {
     host.Pump(0);
     host.CopyTo(screen);
     Show(screen);
-    Pump(kChildWaitMs);
+    Wait(kNever);
   }
   // What it wrote last, such as the interpreter's complaint about a command it cannot find.
   host.CopyTo(screen);
   Show(screen);
-  screen.cursor_visible = cursor_visible;
-  screen.cursor_row = cursor_row;
-  screen.cursor_column = cursor_column;
-  return 0;
 }
 
 void WindowFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) {
@@ -415,12 +444,8 @@ void WindowFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) 
   } routed{*this};
   route_ = KeyRoute::kMessage;
   end_key_ = false;
-  const auto until = TickClock::Clock::now() + kMissingProgramTime;
-  for (auto now = TickClock::Clock::now(); !end_key_ && now < until;
-       now = TickClock::Clock::now()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-    Pump(static_cast<int>(std::min<std::int64_t>(left, kEndWaitMs)));
-  }
+  const Clock::time_point until = Clock::now() + kMissingProgramTime;
+  while (!end_key_ && Clock::now() < until) Wait(until);
 }
 
 void WindowFrontend::End(const Screen& screen) {
@@ -433,23 +458,81 @@ void WindowFrontend::End(const Screen& screen) {
   buffer_.Clear();
   route_ = KeyRoute::kEnding;
   end_key_ = false;
-  while (!end_key_) Pump(kEndWaitMs);
+  SetTitle(kEndTitle);
+  while (!end_key_) Wait(kNever);
 }
 
-void WindowFrontend::Pump(int timeout_ms) {
-  const auto ended = [this] { return closed_ || X11ConnectionLost() || end_signals::Ended(); };
-  SDL_Event event;
-  if (!ended() && SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
-    Handle(event);
-    while (!ended() && SDL_PollEvent(&event) != 0) Handle(event);
+void WindowFrontend::Wait(Clock::time_point deadline) {
+  if (HandleEvents() || Clock::now() >= deadline) return;
+  Sleep(deadline);
+  HandleEvents();
+}
+
+bool WindowFrontend::HandleEvents() {
+  const auto ended = [this] {
+    return closed_ || X11WindowDestroyed() || X11ConnectionLost() || end_signals::Ended();
+  };
+  bool any = false;
+  for (;;) {
+    RaiseIfEnded();
+    if (Clock::now() >= notice_until_) {
+      notice_until_ = kNever;
+      SDL_SetWindowTitle(window_, title_.c_str());
+    }
+    if (dirty_ && shown_ever_) Draw();
+    // Asked for after every request of the window's, so that what the server has sent is all in
+    // SDL's queue: what comes next comes on the connection, which the sleep watches.
+    SDL_PumpEvents();
+    bool came = false;
+    SDL_Event event;
+    while (!ended() &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+      Handle(event);
+      came = true;
+    }
+    if (!came) {
+      RaiseIfEnded();
+      return any;
+    }
+    any = true;
   }
-  if (closed_) throw FrontendClosed{0};
+}
+
+void WindowFrontend::Sleep(Clock::time_point deadline) {
+  const Clock::time_point now = Clock::now();
+  deadline = std::min(deadline, notice_until_);
+  std::array<pollfd, 4> fds{};
+  std::size_t count = 0;
+  fds[count++] = {wake_[0], POLLIN, 0};
+  if (const int connection = X11ConnectionFd(); connection >= 0) {
+    fds[count++] = {connection, POLLIN, 0};
+  } else {
+    deadline = std::min(deadline, now + kUnwatchedStep);
+  }
+  if (command_ != nullptr) {
+    if (const pollfd terminal = command_->Readiness(); terminal.fd >= 0) fds[count++] = terminal;
+    if (command_end_ >= 0) {
+      fds[count++] = {command_end_, POLLIN, 0};
+    } else {
+      deadline = std::min(deadline, now + kUnwatchedStep);
+    }
+  }
+  timespec left{};
+  ppoll(fds.data(), count, TimeLeft(deadline, left), nullptr);
+  if ((fds[0].revents & POLLIN) != 0) {
+    char bytes[64];
+    while (read(wake_[0], bytes, sizeof bytes) > 0) {
+    }
+  }
+}
+
+void WindowFrontend::RaiseIfEnded() const {
+  if (closed_ || X11WindowDestroyed()) throw FrontendClosed{0};
   if (X11ConnectionLost()) {
     std::fputs("osciloscopio: se ha perdido la conexi\u00f3n con la pantalla\n", stderr);
     throw FrontendClosed{1};
   }
   end_signals::RaiseIfEnded();
-  if (dirty_ && shown_ever_) Draw();
 }
 
 void WindowFrontend::Handle(const SDL_Event& event) {
@@ -529,7 +612,6 @@ void WindowFrontend::RouteKey(const SDL_Event& event, WindowKey& key) {
   switch (route_) {
     case KeyRoute::kProgram:
       for (std::string& k : key.keys) buffer_.Push(std::move(k));
-      last_change_ = TickClock::Clock::now();
       return;
     case KeyRoute::kCommand:
       for (const std::string& k : key.keys) command_->SendKey(k);
@@ -566,7 +648,6 @@ void WindowFrontend::HandleClick(const SDL_MouseButtonEvent& click) {
                                          ((click.y + 0.5) * scale_y - fit.y) / fit.h, slack);
   if (!key) return;
   buffer_.Push(std::move(*key));
-  last_change_ = TickClock::Clock::now();
 }
 
 bool WindowFrontend::CreatePictureTexture(int height) {
@@ -657,19 +738,58 @@ bool WindowFrontend::CopyThroughStage(const IndexedImage& image, const PictureRe
 }
 
 void WindowFrontend::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   dirty_ = true;
+  if (own_fullscreen_) {
+    own_fullscreen_ = false;
+    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else {
+    EnterFullscreen();
+  }
+}
+
+void WindowFrontend::EnterFullscreen() {
+  // Asked each time: a window manager may have come or gone since.
+  SDL_Rect bounds{};
+  if (X11ConnectionFd() < 0 || X11WindowManagerMakesFullScreen() ||
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // On a bare X server nothing answers the request: the window covers the display itself, as
+  // large as it, and takes its size back after.
+  SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+  SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+  own_fullscreen_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
 }
 
 void WindowFrontend::SaveScreen() {
   const Result<std::string> saved = WriteNewPng(ScreenshotNames(), RenderScreen(shown_));
   if (saved) {
     std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", saved->c_str());
+    ShowNotice("pantalla guardada en " + *saved);
   } else {
     std::fprintf(stderr, "osciloscopio: no se pudo guardar la pantalla: %s\n",
                  saved.failure().message.c_str());
+    ShowNotice("no se pudo guardar la pantalla: " + saved.failure().message);
   }
+}
+
+void WindowFrontend::SetTitle(std::string title) {
+  title_ = std::move(title);
+  if (notice_until_ == kNever) SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void WindowFrontend::ShowNotice(std::string_view notice) {
+  const std::string title = std::string(kTitle) + " - " + std::string(notice);
+  SDL_SetWindowTitle(window_, title.c_str());
+  notice_until_ = Clock::now() + kNoticeTime;
 }
 
 }  // namespace display

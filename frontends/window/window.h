@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "display/frontend.h"
 #include "display/input/key_buffer.h"
@@ -34,9 +35,13 @@ struct WindowSettings {
 
 // A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard,
 // real time from the tick clock. Closing it, an end signal or the loss of its X server is raised
-// as FrontendClosed from its event wait (exit status 0 for the close button, 128 + the signal for
-// a signal, 1 with a message of its own for a lost server). It is never larger than the largest
-// display, so that its memory is bounded whatever size it is asked to be.
+// as FrontendClosed from its event wait (exit status 0 for the close button and for a window
+// another client destroys, 128 + the signal for a signal, 1 with a message of its own for a lost
+// server). It is never larger than the largest display, so that its memory is bounded whatever
+// size it is asked to be. While nothing happens it sleeps: its wait ends only for an event of the
+// window, a signal, the help program's output or end, or a moment it waits for. Its title tells
+// what the user must know and would not see on the standard error: a picture saved, or not, and
+// after the end that a key closes it.
 class WindowFrontend : public Frontend {
  public:
   // Opens the window, or tells why no window can be had; it is shown with the program's first
@@ -60,11 +65,21 @@ class WindowFrontend : public Frontend {
     kMessage,  // a message of the window's own is shown: any key goes on
   };
 
+  using Clock = TickClock::Clock;
+
   explicit WindowFrontend(WindowSettings settings);
   Status Create();
-  // Waits up to timeout_ms for an event, then handles every event waiting. Throws
-  // FrontendClosed when the window is closed or an end signal has come.
-  void Pump(int timeout_ms);
+  // Handles every event waiting; if none was, sleeps until one comes, or something else the wait
+  // watches (an end signal; the help program's output or end while it runs), or `deadline`, and
+  // handles what came. Throws FrontendClosed when the window is closed or an end has come.
+  void Wait(Clock::time_point deadline);
+  // Handles the events waiting, drawing the window where it needs it, until none is left; true
+  // when there was one.
+  bool HandleEvents();
+  // Sleeps until there may be something for HandleEvents, or `deadline` (or a notice's end).
+  void Sleep(Clock::time_point deadline);
+  // Throws FrontendClosed when an end has come.
+  void RaiseIfEnded() const;
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   // The window's own keys act at once; the others go where route_ sends them.
@@ -77,6 +92,9 @@ class WindowFrontend : public Frontend {
   void Draw();
   // Whether the window is no larger than the largest display; if it is, it is made so.
   bool WithinLargestDisplay();
+  // Shows the screen of the command that runs on `host`, and types the window's keys on it, until
+  // it ends.
+  void ShowUntilEnded(PtyHost& host, Screen& screen);
   // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
   void ShowMissingProgram(const Failure& failure, Screen& screen);
   // The screen's pixels into the picture texture, in the palette's colours.
@@ -87,7 +105,14 @@ class WindowFrontend : public Frontend {
   bool CreatePictureTexture(int height);
   void ForgetTextures();
   void ToggleFullscreen();
+  // Full screen as a window manager makes it, or where none makes it, as the window made as large
+  // as its display, without a border.
+  void EnterFullscreen();
   void SaveScreen();
+  // The title the window goes back to after a notice.
+  void SetTitle(std::string title);
+  // Tells `notice` after the program's name in the title, for kNoticeTime.
+  void ShowNotice(std::string_view notice);
 
   WindowSettings settings_;
   SDL_Window* window_ = nullptr;
@@ -108,8 +133,13 @@ class WindowFrontend : public Frontend {
   KeyRoute route_ = KeyRoute::kProgram;
   PtyHost* command_ = nullptr;  // the terminal of the command that runs
   bool end_key_ = false;
-  bool closed_ = false;                         // the close button: raised by the event wait
-  TickClock::Clock::time_point last_change_{};  // of the screen or the keys
+  bool closed_ = false;     // the close button: raised by the event wait
+  int command_end_ = -1;    // readable once the command that runs has ended; -1 where none tells
+  int wake_[2] = {-1, -1};  // a pipe that an end signal writes to, ending the wait
+  std::string title_;       // the window's title between notices
+  Clock::time_point notice_until_ = Clock::time_point::max();  // of the notice in the title
+  bool own_fullscreen_ = false;  // full screen made without a window manager
+  int windowed_x_ = 0, windowed_y_ = 0, windowed_w_ = 0, windowed_h_ = 0;  // the size before it
   bool ended_ = false;
   bool signals_caught_ = false;
   TickClock clock_;
