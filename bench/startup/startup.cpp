@@ -5,7 +5,10 @@
 // so that the machine's changing load falls on all of them alike; each is given as the median of
 // its runs with their spread (least and greatest).
 //
-//   osc_startup PROGRAM FLOOR [ROUNDS]
+//   osc_startup PROGRAM FLOOR [ROUNDS [OTHER]]
+//
+// OTHER, another build of the program (an older one), is measured in the same rounds, its rows
+// marked [other].
 //
 // The first frame is observed, not inferred: the window's when the X server holds a drawn row of
 // it (a row of the mapped window that is not all one colour); the terminal's when the first byte
@@ -404,17 +407,32 @@ void Print(const std::vector<Figures>& all, std::size_t floor_index) {
 
 bool Runs(const char* program) { return access(program, X_OK) == 0; }
 
+
+// The four figures of one program, in the order of the table.
+std::vector<Sample> MeasureProgram(const std::string& program, const std::string& screenshot,
+                                   std::optional<VirtualDisplay>& x,
+                                   std::optional<TmuxServer>& tmux) {
+  const std::vector<std::string> headless = {program, "--headless", "--keys", kKeys};
+  std::vector<std::string> with_screenshot = headless;
+  with_screenshot.insert(with_screenshot.end(), {"--screenshot", screenshot});
+  return {StartToExit(headless), StartToExit(with_screenshot),
+          x ? x->WindowFirstFrame(program) : Sample{},
+          tmux ? tmux->TerminalFirstFrame(program) : Sample{}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--exec") == 0) return ExecWhenTold(argc, argv);
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "uso: osc_startup PROGRAMA SUELO [RONDAS]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "uso: osc_startup PROGRAMA SUELO [RONDAS [OTRO_PROGRAMA]]\n");
     return 2;
   }
   const std::string program = argv[1], floor_program = argv[2];
-  const int rounds = argc == 4 ? std::atoi(argv[3]) : 30;
+  const int rounds = argc >= 4 ? std::atoi(argv[3]) : 30;
   if (rounds < 1) Fail("las rondas han de ser al menos 1");
+  // Another build of the program (an older one), measured in the same rounds.
+  const std::string other = argc == 5 ? argv[4] : "";
   char self_name[4096];
   const ssize_t length = readlink("/proc/self/exe", self_name, sizeof self_name - 1);
   if (length <= 0) Fail("readlink /proc/self/exe");
@@ -440,17 +458,19 @@ int main(int argc, char** argv) {
                               {"headless with screenshot, to exit", {}},
                               {"window, to first frame (Xvfb)", {}},
                               {"terminal, to first frame (tmux)", {}}};
-  const std::vector<std::string> headless = {program, "--headless", "--keys", kKeys};
-  std::vector<std::string> with_screenshot = headless;
-  with_screenshot.insert(with_screenshot.end(), {"--screenshot", screenshot});
-  // One run of each first, not counted: the files in the page cache, the servers settled.
+  if (!other.empty()) {
+    for (std::size_t i = 2; i < 6; ++i) all.push_back({all[i].name + " [other]", {}});
+  }
+  // One round first, not counted: the files in the page cache, the servers settled.
   for (int round = -1; round < rounds; ++round) {
-    std::vector<Sample> samples = {StartToExit({"/bin/true"}), StartToExit({floor_program}),
-                                   StartToExit(headless), StartToExit(with_screenshot)};
-    if (x) samples.push_back(x->WindowFirstFrame(program));
-    if (tmux) {
-      if (!x) samples.push_back({});
-      samples.push_back(tmux->TerminalFirstFrame(program));
+    std::vector<Sample> samples = {StartToExit({"/bin/true"}), StartToExit({floor_program})};
+    for (const Sample& sample : MeasureProgram(program, screenshot, x, tmux)) {
+      samples.push_back(sample);
+    }
+    if (!other.empty()) {
+      for (const Sample& sample : MeasureProgram(other, screenshot, x, tmux)) {
+        samples.push_back(sample);
+      }
     }
     if (round < 0) continue;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -459,5 +479,6 @@ int main(int argc, char** argv) {
   }
   std::remove(screenshot.c_str());
   Print(all, 1);
+  if (!other.empty()) std::printf("[other]: %s\n", other.c_str());
   return 0;
 }
