@@ -31,15 +31,14 @@ std::string LoaderReason(std::string_view said) {
 
 }  // namespace
 
-Result<void*> LoadModuleEntry(const std::string& path, const char* entry,
-                              const std::string& what) {
+Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const std::string& what) {
   const std::string named = what + " " + path;
   // A missing file is told by the system's own reason, in the user's language.
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     return Failure{"no se encuentra " + named + ": " + SystemReason(errno)};
   }
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module == nullptr) {
     const char* said = dlerror();
     return Failure{"no se puede cargar " + named + ": " + LoaderReason(said ? said : "")};

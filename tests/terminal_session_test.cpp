@@ -210,16 +210,6 @@ std::string MappedFiles(const std::string& pid) {
   return files;
 }
 
-// The libraries of the desktop (SDL2, X11, Wayland, sound) among them.
-std::vector<std::string> DesktopLibraries(const std::string& files) {
-  std::vector<std::string> found;
-  for (const char* library : {"libSDL2", "libX11", "libxcb", "libwayland", "libGL", "libEGL",
-                              "libdrm", "libasound", "libpulse"}) {
-    if (files.find(std::string("/") + library) != std::string::npos) found.emplace_back(library);
-  }
-  return found;
-}
-
 // With --terminal, and without a front-end option where a desktop is named but the window's
 // module is not beside the program (the copy has none), the picture comes up on the terminal, and
 // the program maps none of the desktop's libraries.
@@ -238,7 +228,7 @@ TEST_P(TerminalWithoutTheDesktop, MapsNoDesktopLibrary) {
   while (!pid.empty() && pid.back() == '\n') pid.pop_back();
   const std::string files = MappedFiles(pid);
   ASSERT_NE(files.find("/libc.so"), std::string::npos) << files;
-  EXPECT_EQ(DesktopLibraries(files), std::vector<std::string>{}) << files;
+  EXPECT_EQ(testing_support::DesktopLibrariesNamed(files), std::vector<std::string>{}) << files;
   Signal("TERM");
   ExpectEnd("143\n");
 }

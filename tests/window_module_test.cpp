@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,21 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::RunProgramFile;
-
-// The shared objects of the desktop: SDL2, X11 and its relatives, Wayland, GL, sound.
-constexpr std::array<const char*, 9> kDesktopLibraries = {
-    "libSDL2", "libX11", "libxcb", "libwayland", "libGL", "libEGL", "libdrm", "libasound",
-    "libpulse"};
-
-// The desktop libraries among the files the dynamic loader names in its log (LD_DEBUG=files):
-// every library mapped, those the program needs and those loaded while it runs.
-std::vector<std::string> DesktopLibrariesIn(const std::string& log) {
-  std::vector<std::string> found;
-  for (const char* library : kDesktopLibraries) {
-    if (log.find(std::string("file=") + library) != std::string::npos) found.emplace_back(library);
-  }
-  return found;
-}
 
 // Every log the loader wrote under `prefix` (one per process, PREFIX.PID).
 std::string LoaderLogs(const fs::path& prefix) {
@@ -76,9 +60,10 @@ class WindowModuleTest : public testing::Test {
     const fs::path program = dir_ / "bin" / "osciloscopio";
     fs::create_directories(program.parent_path());
     fs::copy_file(OSC_BINARY, program);
-    module_ = (program.parent_path() /
-               fs::path(OSC_WINDOW_MODULE_FILE).lexically_relative(fs::path(OSC_BINARY).parent_path()))
-                  .lexically_normal();
+    module_ =
+        (program.parent_path() /
+         fs::path(OSC_WINDOW_MODULE_FILE).lexically_relative(fs::path(OSC_BINARY).parent_path()))
+            .lexically_normal();
     fs::create_directories(module_.parent_path());
     return program;
   }
@@ -89,17 +74,17 @@ class WindowModuleTest : public testing::Test {
 
 TEST_F(WindowModuleTest, AHeadlessRunMapsNoDesktopLibrary) {
   const fs::path log = dir_ / "loader";
-  const auto run = RunProgramFile(
-      "/usr/bin/env",
-      {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + log.string(), "DISPLAY=:4711", OSC_BINARY,
-       "--headless", "--keys", "<Left><Left>F2500<Enter>", "--screenshot",
-       (dir_ / "screen.png").string()},
-      (dir_ / "run").string());
+  const auto run =
+      RunProgramFile("/usr/bin/env",
+                     {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + log.string(), "DISPLAY=:4711",
+                      OSC_BINARY, "--headless", "--keys", "<Left><Left>F2500<Enter>",
+                      "--screenshot", (dir_ / "screen.png").string()},
+                     (dir_ / "run").string());
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string logs = LoaderLogs(log);
   // The log is there and names what was mapped.
   ASSERT_NE(logs.find("file=libc.so"), std::string::npos) << logs;
-  EXPECT_EQ(DesktopLibrariesIn(logs), std::vector<std::string>{}) << logs;
+  EXPECT_EQ(testing_support::DesktopLibrariesNamed(logs), std::vector<std::string>{}) << logs;
 }
 
 // The window's module missing, unloadable for a library it needs, or not a module at all: --window
@@ -123,7 +108,8 @@ TEST_F(WindowModuleTest, AModuleThatCannotBeHadIsToldAndTheDefaultGoesOnWithout)
     std::string told;
   } cases[] = {
       {"missing", "",
-       "osciloscopio: no se puede abrir una ventana: no se encuentra el m\u00f3dulo de la ventana " +
+       "osciloscopio: no se puede abrir una ventana: no se encuentra el m\u00f3dulo de la "
+       "ventana " +
            module + ": no existe ese archivo o carpeta\n"},
       {"a library missing", renamed,
        cannot_load + "falta la biblioteca libSDL2-9.9.so.9 que necesita\n"},

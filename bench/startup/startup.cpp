@@ -361,9 +361,8 @@ int ExecWhenTold(int argc, char** argv) {
   char c = 0;
   if (go < 0 || read(go, &c, 1) != 1) return 1;
   close(go);
-  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       Clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
   {
     std::ofstream note(argv[3]);
     note << now << " " << getpid() << "\n";
@@ -387,8 +386,8 @@ void Print(const std::vector<Figures>& all, std::size_t floor_index) {
   std::vector<double> floor_ms;
   for (const Sample& s : all[floor_index].samples) floor_ms.push_back(s.ms);
   const double floor = Median(floor_ms);
-  std::printf("\n%-34s %9s %9s %9s %8s %9s\n", "Whole process (ms)", "median", "least",
-              "greatest", "x floor", "peak MB");
+  std::printf("\n%-42s %9s %9s %9s %8s %9s\n", "Whole process (ms)", "median", "least", "greatest",
+              "x floor", "peak MB");
   for (const Figures& figures : all) {
     if (figures.samples.empty()) continue;
     std::vector<double> ms, mb;
@@ -397,7 +396,7 @@ void Print(const std::vector<Figures>& all, std::size_t floor_index) {
       mb.push_back(s.peak_mb);
     }
     const double median = Median(ms);
-    std::printf("%-34s %9.2f %9.2f %9.2f %8.2f %9.2f\n", figures.name.c_str(), median,
+    std::printf("%-42s %9.2f %9.2f %9.2f %8.2f %9.2f\n", figures.name.c_str(), median,
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
                 median / floor, Median(mb));
   }
@@ -406,7 +405,6 @@ void Print(const std::vector<Figures>& all, std::size_t floor_index) {
 }
 
 bool Runs(const char* program) { return access(program, X_OK) == 0; }
-
 
 // The four figures of one program, in the order of the table.
 std::vector<Sample> MeasureProgram(const std::string& program, const std::string& screenshot,
