@@ -37,7 +37,7 @@ std::string WindowModulePath() {
 
 // The window module, loaded the first time it is needed; or why it cannot be had.
 const Result<const WindowModule*>& LoadedWindowModule() {
-  static const Result<const WindowModule*> loaded = []() -> Result<const WindowModule*> {
+  static const Result<const WindowModule*> kLoaded = []() -> Result<const WindowModule*> {
     Result<void*> entry =
         LoadModuleEntry(WindowModulePath(), kWindowModuleEntry, "el m\u00f3dulo de la ventana");
     if (!entry) return entry.failure();
@@ -45,7 +45,7 @@ const Result<const WindowModule*>& LoadedWindowModule() {
     const auto get = reinterpret_cast<const WindowModule* (*)()>(*entry);
     return get();
   }();
-  return loaded;
+  return kLoaded;
 }
 
 // Without DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER no desktop can be found, and the module is

@@ -57,7 +57,7 @@ class WindowModuleTest : public testing::Test {
   // A copy of the program in a folder of the test's own, as installed; the module's file beside
   // it, where the program looks for it, without the module there.
   fs::path CopyProgram() {
-    const fs::path program = dir_ / "bin" / "osciloscopio";
+    fs::path program = dir_ / "bin" / "osciloscopio";
     fs::create_directories(program.parent_path());
     fs::copy_file(OSC_BINARY, program);
     module_ =

@@ -65,6 +65,7 @@ double Milliseconds(Clock::duration d) {
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -284,24 +285,9 @@ class TmuxServer {
     if (output < 0 || start_fd < 0) Fail("fifo");
     if (write(start_fd, "g", 1) != 1) Fail("write");
     close(start_fd);
-    // What the program writes first are its questions to the terminal, the last of them the
-    // device attributes' (ESC [ c); its picture comes after them.
-    const std::string questions = "\x1b[c";
-    std::string seen;
-    std::optional<Clock::time_point> first;
-    const Clock::time_point limit = Clock::now() + 10s;
-    while (!first && Clock::now() < limit) {
-      pollfd fd{output, POLLIN, 0};
-      if (poll(&fd, 1, 100) <= 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(output, buffer, sizeof buffer);
-      const Clock::time_point now = Clock::now();
-      if (got <= 0) break;
-      seen.append(buffer, static_cast<std::size_t>(got));
-      const std::size_t asked = seen.find(questions);
-      if (asked != std::string::npos && seen.size() > asked + questions.size()) first = now;
-    }
+    const std::optional<Clock::time_point> first = PictureArrives(output);
     if (!first) Fail("el terminal no ha mostrado nada en 10 s");
+    close(output);
     std::ifstream note(started);
     long long start_ns = 0;
     pid_t pid = 0;
@@ -310,7 +296,6 @@ class TmuxServer {
     const Sample sample{
         Milliseconds(first->time_since_epoch() - std::chrono::nanoseconds(start_ns)), PeakOf(pid)};
     kill(pid, SIGTERM);
-    close(output);
     // The pane closes with the program.
     while (Run({"list-windows", "-t", "bench", "-F", "#W"}).find("run") != std::string::npos) {
       std::this_thread::sleep_for(5ms);
@@ -319,6 +304,27 @@ class TmuxServer {
   }
 
  private:
+  // When the first byte of the picture comes on `output`, the pane's output; none within 10 s.
+  // What the program writes first are its questions to the terminal, the last of them the device
+  // attributes' (ESC [ c); its picture comes after them.
+  static std::optional<Clock::time_point> PictureArrives(int output) {
+    const std::string questions = "\x1b[c";
+    std::string seen;
+    const Clock::time_point limit = Clock::now() + 10s;
+    while (Clock::now() < limit) {
+      pollfd fd{output, POLLIN, 0};
+      if (poll(&fd, 1, 100) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(output, buffer, sizeof buffer);
+      const Clock::time_point now = Clock::now();
+      if (got <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(got));
+      const std::size_t asked = seen.find(questions);
+      if (asked != std::string::npos && seen.size() > asked + questions.size()) return now;
+    }
+    return std::nullopt;
+  }
+
   std::string Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"/usr/bin/tmux", "-S", dir_ + "/socket"});
     // Closed on exec but for the copy made the client's output: the server that a client starts
@@ -418,6 +424,39 @@ std::vector<Sample> MeasureProgram(const std::string& program, const std::string
           tmux ? tmux->TerminalFirstFrame(program) : Sample{}};
 }
 
+// Every kind of run, ROUNDS times each, taking turns; the rows of OTHER after the others when it is
+// named.
+std::vector<Figures> Measure(const std::string& program, const std::string& other,
+                             const std::string& floor_program, int rounds,
+                             std::optional<VirtualDisplay>& x, std::optional<TmuxServer>& tmux) {
+  const std::string screenshot = "/tmp/osc_startup_" + std::to_string(getpid()) + ".png";
+  std::vector<Figures> all = {{"/bin/true", {}},
+                              {"C program returning 0 (floor)", {}},
+                              {"headless, to exit", {}},
+                              {"headless with screenshot, to exit", {}},
+                              {"window, to first frame (Xvfb)", {}},
+                              {"terminal, to first frame (tmux)", {}}};
+  std::vector<std::string> programs = {program};
+  if (!other.empty()) {
+    programs.push_back(other);
+    for (std::size_t i = 2; i < 6; ++i) all.push_back({all[i].name + " [other]", {}});
+  }
+  // One round first, not counted: the files in the page cache, the servers settled.
+  for (int round = -1; round < rounds; ++round) {
+    std::vector<Sample> samples = {StartToExit({"/bin/true"}), StartToExit({floor_program})};
+    for (const std::string& measured : programs) {
+      const std::vector<Sample> figures = MeasureProgram(measured, screenshot, x, tmux);
+      samples.insert(samples.end(), figures.begin(), figures.end());
+    }
+    if (round < 0) continue;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (samples[i].ms > 0) all[i].samples.push_back(samples[i]);
+    }
+  }
+  std::remove(screenshot.c_str());
+  return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -435,8 +474,6 @@ int main(int argc, char** argv) {
   const ssize_t length = readlink("/proc/self/exe", self_name, sizeof self_name - 1);
   if (length <= 0) Fail("readlink /proc/self/exe");
   const std::string self(self_name, static_cast<std::size_t>(length));
-  const std::string screenshot = "/tmp/osc_startup_" + std::to_string(getpid()) + ".png";
-
   std::optional<VirtualDisplay> x;
   if (Runs("/usr/bin/Xvfb")) {
     x.emplace();
@@ -450,32 +487,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "osc_startup: sin tmux, el terminal no se mide\n");
   }
 
-  std::vector<Figures> all = {{"/bin/true", {}},
-                              {"C program returning 0 (floor)", {}},
-                              {"headless, to exit", {}},
-                              {"headless with screenshot, to exit", {}},
-                              {"window, to first frame (Xvfb)", {}},
-                              {"terminal, to first frame (tmux)", {}}};
-  if (!other.empty()) {
-    for (std::size_t i = 2; i < 6; ++i) all.push_back({all[i].name + " [other]", {}});
-  }
-  // One round first, not counted: the files in the page cache, the servers settled.
-  for (int round = -1; round < rounds; ++round) {
-    std::vector<Sample> samples = {StartToExit({"/bin/true"}), StartToExit({floor_program})};
-    for (const Sample& sample : MeasureProgram(program, screenshot, x, tmux)) {
-      samples.push_back(sample);
-    }
-    if (!other.empty()) {
-      for (const Sample& sample : MeasureProgram(other, screenshot, x, tmux)) {
-        samples.push_back(sample);
-      }
-    }
-    if (round < 0) continue;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      if (samples[i].ms > 0) all[i].samples.push_back(samples[i]);
-    }
-  }
-  std::remove(screenshot.c_str());
+  const std::vector<Figures> all = Measure(program, other, floor_program, rounds, x, tmux);
   Print(all, 1);
   if (!other.empty()) std::printf("[other]: %s\n", other.c_str());
   return 0;
