@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-data
                 libvterm-dev)
 # And those the tests, benchmarks and fuzzers need besides.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev clang-format
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                clang-tidy xvfb xdotool tmux libsixel-bin desktop-file-utils appstream)
 
 # And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
