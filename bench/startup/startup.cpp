@@ -263,7 +263,9 @@ class TmuxServer {
   }
   ~TmuxServer() {
     Run({"kill-server"});
-    std::remove((dir_ + "/socket").c_str());
+    for (const char* name : {"socket", "go", "out", "started"}) {
+      std::remove((dir_ + "/" + name).c_str());
+    }
     rmdir(dir_.c_str());
   }
   TmuxServer(const TmuxServer&) = delete;
