@@ -4,7 +4,8 @@
 // folder, as installed and in the build tree), loaded only when the window is chosen, so that a
 // headless or terminal run maps none of the desktop's libraries (SDL2, X11, Wayland, sound). The
 // module takes the services' core and everything else it needs from the program, which exports
-// its symbols: there is one copy of the services' state. It exports one C entry point, named
+// the symbols the module leaves undefined (cli/exported_symbols.cmake): there is one copy of the
+// services' code and state. It exports one C entry point, named
 // kWindowModuleEntry, that gives its row of the front-end table.
 
 #include <memory>
