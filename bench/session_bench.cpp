@@ -3,11 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,9 +28,9 @@ std::string TwoHundredCommands() {
   return keys;
 }
 
-// Runs the program once and waits for it; returns its peak resident memory in bytes, or a
-// negative number when it did not run and exit normally.
-double RunOnce(const std::vector<std::string>& args) {
+// Runs the program once and waits for it, with descriptor 3 on `report` when that is not -1;
+// false when it did not run and exit normally.
+bool RunOnce(const std::vector<std::string>& args, int report = -1) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -41,16 +39,32 @@ double RunOnce(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (report >= 0) posix_spawn_file_actions_adddup2(&actions, report, 3);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return false;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program's peak resident memory in bytes, from one run through OSC_EXEC (bench/startup/),
+// which tells it on descriptor 3; negative when it did not run. What the system gives for a child
+// of this process counts the memory it had before it became the program: this benchmark's own.
+double PeakMemory(std::vector<std::string> args) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  args.insert(args.begin(), OSC_EXEC);
+  const bool ran = RunOnce(args, fds[1]);
+  close(fds[1]);
+  std::string said;
+  char buffer[64];
+  for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) {
+    said.append(buffer, static_cast<std::size_t>(got));
   }
-  return static_cast<double>(usage.ru_maxrss) * 1024;
+  close(fds[0]);
+  if (!ran || said.empty()) return -1;
+  return std::stod(said) * 1024;
 }
 
 void HeadlessSession(benchmark::State& state, const std::string& keys) {
@@ -58,16 +72,15 @@ void HeadlessSession(benchmark::State& state, const std::string& keys) {
       (std::filesystem::temp_directory_path() / "osc_bench_session.png").string();
   const std::vector<std::string> args = {OSC_BINARY, "--headless",   "--keys",
                                          keys,       "--screenshot", screenshot};
-  double peak = 0;
   for (auto _ : state) {
-    const double bytes = RunOnce(args);
-    if (bytes < 0) {
+    if (!RunOnce(args)) {
       state.SkipWithError("the program did not run to its end");
       break;
     }
-    peak = std::max(peak, bytes);
   }
+  const double peak = PeakMemory(args);
   std::filesystem::remove(screenshot);
+  if (peak < 0) state.SkipWithError("the program did not run to its end");
   state.counters["peak_memory_MB"] = peak / (1024 * 1024);
 }
 

@@ -6,7 +6,7 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/osciloscopio bin/AYUDA share/applications/${APP_ID}.desktop
+set(expected bin/osciloscopio bin/AYUDA ${MODULE} share/applications/${APP_ID}.desktop
              share/metainfo/${APP_ID}.metainfo.xml share/man/man1/osciloscopio.1
              share/man/man1/AYUDA.1)
 foreach(size IN LISTS ICON_SIZES)
@@ -17,6 +17,16 @@ foreach(file IN LISTS expected)
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+
+# The installed program finds its window module and loads it: what --window says, where no display
+# answers, is the window's own and not of the module.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=WAYLAND_DISPLAY --unset=XDG_RUNTIME_DIR
+                        --unset=SDL_VIDEODRIVER DISPLAY=:4711 ASAN_OPTIONS=detect_leaks=0
+                        "${PREFIX}/bin/osciloscopio" --window
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE output)
+if(NOT result EQUAL 1 OR output MATCHES "dulo de la ventana")
+  message(FATAL_ERROR "the installed program does not load its window module: ${output}")
+endif()
 
 find_program(VALIDATE desktop-file-validate)
 if(VALIDATE)

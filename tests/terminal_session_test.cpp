@@ -308,7 +308,7 @@ class TerminalSession : public testing::Test {
         << "trap : INT\n"   // Ctrl+C is for the program, not for the script
         << "ulimit -c 0\n"  // a crash leaves no core file
         << "stty -a > before.txt\n"
-        << "sh -c 'echo $$ > pid.txt; exec " << launch_ << " \"$0\" --terminal' "
+        << "sh -c 'echo $$ > pid.txt; exec " << launch_ << " \"$0\" " << options_ << "' "
         << Quoted(dir_ + "bin/osciloscopio")
         << "\n"
         // The settings after are written down before the status that says they are there.
@@ -451,9 +451,51 @@ class TerminalSession : public testing::Test {
   Help help_ = Help::kStandIn;  // the help program beside the program
   std::string path_;            // PATH for the program; empty: its folder, then the test's own
   std::string launch_ = "env COLORTERM=truecolor";  // what starts the program
+  std::string options_ = "--terminal";              // the program's options
   std::string dir_;
   bool started_ = false;
 };
+
+// The shared objects a process has mapped, as /proc/PID/maps names them.
+std::string MappedFiles(const std::string& pid) {
+  std::string files;
+  std::ifstream maps("/proc/" + pid + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (const std::size_t slash = line.find('/'); slash != std::string::npos) {
+      files += line.substr(slash) + "\n";
+    }
+  }
+  return files;
+}
+
+// With --terminal, and without a front-end option where a desktop is named but the window's
+// module is not beside the program (the copy has none), the picture comes up on the terminal, and
+// the program maps none of the desktop's libraries.
+class TerminalWithoutTheDesktop : public TerminalSession,
+                                  public testing::WithParamInterface<const char*> {
+ protected:
+  TerminalWithoutTheDesktop() {
+    options_ = GetParam();
+    launch_ = "env COLORTERM=truecolor DISPLAY=:4711";
+  }
+};
+
+TEST_P(TerminalWithoutTheDesktop, MapsNoDesktopLibrary) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  std::string pid = ReadFile(dir_ + "pid.txt");
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  const std::string files = MappedFiles(pid);
+  ASSERT_NE(files.find("/libc.so"), std::string::npos) << files;
+  EXPECT_EQ(testing_support::DesktopLibrariesNamed(files), std::vector<std::string>{}) << files;
+  Signal("TERM");
+  ExpectEnd("143\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalSession, TerminalWithoutTheDesktop,
+                         testing::Values("--terminal", ""),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return *info.param != '\0' ? "Chosen" : "ByDefault";
+                         });
 
 TEST_F(TerminalSession, KeysThenEscLeaveTheNoticeOnTheTerminal) {
   ASSERT_TRUE(PictureComesUp()) << Pane();

@@ -27,6 +27,9 @@ constexpr std::size_t kLongestName = 16;
 // How much of the script is read at a time, and how much of it is kept before the key being
 // read, for the message about it.
 constexpr std::size_t kChunk = std::size_t{64} << 10;
+// The first read is small, and each read after it as large as all read before it, up to kChunk:
+// a script of a few keys (most are) costs a few kilobytes of buffer, not a whole chunk.
+constexpr std::size_t kFirstChunk = std::size_t{4} << 10;
 constexpr std::uint64_t kHistory = 256;
 // Characters of context shown on each side of the offending place.
 constexpr std::size_t kContext = 30;
@@ -168,8 +171,9 @@ void KeyScriptReader::Refill() {
   }
   // One byte past the limit is read, to tell a script of exactly that length from a longer one.
   const std::uint64_t read = base_ + buffer_.size();
+  const std::uint64_t chunk = std::clamp<std::uint64_t>(read, kFirstChunk, kChunk);
   const std::size_t want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, limit_ + 1 - read));
+      static_cast<std::size_t>(std::min<std::uint64_t>(chunk, limit_ + 1 - read));
   const std::size_t old = buffer_.size();
   buffer_.resize(old + want);
   const Result<std::size_t> n = source_.Read(buffer_.data() + old, want);

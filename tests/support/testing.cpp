@@ -9,7 +9,9 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/instrument.h"
 #include "tests/support/scripted_headless.h"
@@ -92,6 +94,15 @@ bool ProcessEnded(pid_t pid) {
   const std::size_t paren = text.rfind(')');
   return paren != std::string::npos && paren + 2 < text.size() &&
          (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+}
+
+std::vector<std::string> DesktopLibrariesNamed(const std::string& text) {
+  std::vector<std::string> named;
+  for (const char* library : {"libSDL2", "libX11", "libxcb", "libwayland", "libGL", "libEGL",
+                              "libdrm", "libasound", "libpulse"}) {
+    if (text.find(std::string("/") + library) != std::string::npos) named.emplace_back(library);
+  }
+  return named;
 }
 
 }  // namespace testing_support

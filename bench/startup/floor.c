@@ -1,0 +1,2 @@
+/* The process floor: a C program that only returns 0. */
+int main(void) { return 0; }
