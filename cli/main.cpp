@@ -154,7 +154,10 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
   // output, whatever showed it, unless the standard output has the picture, which shows it.
   if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText &&
       !ScreenshotToStandardOutput(options)) {
-    const std::string text = display::TextScreenAsUtf8(screen.text, isatty(STDOUT_FILENO) == 1);
+    const bool colours = isatty(STDOUT_FILENO) == 1;
+    const std::string text = display::TextScreenAsUtf8(
+        screen.text, colours,
+        colours ? cli::StandardOutputColumns() : display::TextScreen::kColumns);
     if (const display::Status written = cli::WriteStandardOutput(text, "la nota de despedida");
         !written) {
       Complain(written.failure().message);

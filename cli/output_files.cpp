@@ -1,6 +1,7 @@
 #include "cli/output_files.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,12 @@ void KeepStandardDescriptors() {
 }
 
 bool StandardOutputClosed() { return g_standard_output_closed; }
+
+int StandardOutputColumns() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+  return size.ws_col;
+}
 
 display::Status WriteStandardOutput(std::string_view text, std::string_view what) {
   const std::string failed =

@@ -25,6 +25,9 @@ void KeepStandardDescriptors();
 // Whether the standard output was closed when the program started.
 bool StandardOutputClosed();
 
+// The columns of the terminal that the standard output is, or 80 where it says none.
+int StandardOutputColumns();
+
 // Writes to the standard output; a failure names `what` ("la ayuda") and the reason.
 display::Status WriteStandardOutput(std::string_view text, std::string_view what);
 

@@ -92,6 +92,11 @@ TEST_F(TextDumpTest, ColoursOnlyWhenAsked) {
                 row("\x1b[0;37;40m", 80) +  // the blank row between
                 row("\x1b[0;37;40mg", 79));
   EXPECT_EQ(display::TextScreenAsUtf8(text_, false), "abcd\ne\nf\n\ng\n");
+  // On a terminal of 40 columns the blanks fill each row to 40, none wraps into a row of its own.
+  EXPECT_EQ(display::TextScreenAsUtf8(text_, true, 40),
+            row("\x1b[0;32;40mabc\x1b[0;93;40md", 36) + row("\x1b[0;37;44me  \x1b[0;37;40m", 37) +
+                row("\x1b[0;34;41mf\x1b[0;37;40m", 39) + row("\x1b[0;37;40m", 40) +
+                row("\x1b[0;37;40mg", 39));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "display/text/text_dump.h"
 
+#include <algorithm>
+
 #include "display/graphics/font.h"
 #include "display/image/palette.h"
 #include "display/text/utf8.h"
@@ -22,8 +24,10 @@ std::string Sgr(std::uint8_t attribute) {
   return sgr + ";" + std::to_string(40 + TerminalColour(background)) + "m";
 }
 
-// A row of blanks on black, as a blank row between lines shows in colour.
-std::string BlankRow() { return Sgr(0x07) + std::string(TextScreen::kColumns, ' ') + "\x1b[0m\n"; }
+// A row of `width` blanks on black, as a blank row between lines shows in colour.
+std::string BlankRow(int width) {
+  return Sgr(0x07) + std::string(static_cast<std::size_t>(width), ' ') + "\x1b[0m\n";
+}
 
 // Appends columns 1 to `last` of a row and its line end; in colour each cell with its colours.
 void AppendRow(std::string& out, const TextScreen& text, int row, int last, bool ansi_colours) {
@@ -45,7 +49,8 @@ void AppendRow(std::string& out, const TextScreen& text, int row, int last, bool
 
 }  // namespace
 
-std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours) {
+std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours, int width) {
+  const int padded = std::clamp(width, 1, TextScreen::kColumns);
   std::string out;
   // Blank rows are held back until a row with text follows them.
   int blank_rows = 0;
@@ -60,9 +65,10 @@ std::string TextScreenAsUtf8(const TextScreen& text, bool ansi_colours) {
       ++blank_rows;
       continue;
     }
-    for (; blank_rows > 0; --blank_rows) out += ansi_colours ? BlankRow() : "\n";
-    // In colour every cell of the row is written, so that each shows its background.
-    AppendRow(out, text, row, ansi_colours ? TextScreen::kColumns : last, ansi_colours);
+    for (; blank_rows > 0; --blank_rows) out += ansi_colours ? BlankRow(padded) : "\n";
+    // In colour the row's cells are written up to the terminal's width at least, so that each
+    // shows its background.
+    AppendRow(out, text, row, ansi_colours ? std::max(last, padded) : last, ansi_colours);
   }
   return out;
 }
