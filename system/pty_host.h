@@ -66,9 +66,12 @@ class PtyHost {
 
   // What an owner's wait watches so as to sleep until Pump has something to do: the terminal's
   // descriptor, for what the child writes and, while keys wait for room, for that room; -1 as the
-  // descriptor once the child's side is closed, when nothing more can come or go. The child's end
-  // is its pid's to tell.
+  // descriptor once the child's side is closed, when nothing more can come or go.
   pollfd Readiness() const;
+
+  // A descriptor readable once the child has ended (its process descriptor), for an owner's wait;
+  // -1 where the system has none, and the owner must ask Ended() every so often.
+  int EndDescriptor() const { return child_end_; }
 
   // The child's pid, which is also its session's and process group's; 0 before Start.
   pid_t pid() const { return pid_; }

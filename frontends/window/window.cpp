@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -415,14 +414,10 @@ void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {
     ~Routed() {
       window.route_ = KeyRoute::kProgram;
       window.command_ = nullptr;
-      if (window.command_end_ >= 0) close(std::exchange(window.command_end_, -1));
     }
   } routed{*this};
   route_ = KeyRoute::kCommand;
   command_ = &host;
-  // The command's end is something to read on its process descriptor (called through
-  // syscall(2): the C library's header for it lacks C linkage).
-  command_end_ = static_cast<int>(syscall(SYS_pidfd_open, host.pid(), 0));
   // Closing the window ends the program at once; the host, going, hangs up on the command.
   while (!host.Ended()) {
     host.Pump(0);
@@ -511,8 +506,8 @@ void WindowFrontend::Sleep(Clock::time_point deadline) {
   }
   if (command_ != nullptr) {
     if (const pollfd terminal = command_->Readiness(); terminal.fd >= 0) fds[count++] = terminal;
-    if (command_end_ >= 0) {
-      fds[count++] = {command_end_, POLLIN, 0};
+    if (const int end = command_->EndDescriptor(); end >= 0) {
+      fds[count++] = {end, POLLIN, 0};
     } else {
       deadline = std::min(deadline, now + kUnwatchedStep);
     }

@@ -134,7 +134,6 @@ class WindowFrontend : public Frontend {
   PtyHost* command_ = nullptr;  // the terminal of the command that runs
   bool end_key_ = false;
   bool closed_ = false;     // the close button: raised by the event wait
-  int command_end_ = -1;    // readable once the command that runs has ended; -1 where none tells
   int wake_[2] = {-1, -1};  // a pipe that an end signal writes to, ending the wait
   std::string title_;       // the window's title between notices
   Clock::time_point notice_until_ = Clock::time_point::max();  // of the notice in the title
