@@ -1,7 +1,8 @@
 #include "frontends/terminal/kitty.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
+#include <memory>
 #include <string_view>
 
 namespace display {
@@ -29,12 +30,19 @@ std::string Base64(const unsigned char* data, std::size_t size) {
 
 std::string EncodeKittyImage(const IndexedImage& image, int id) {
   const std::vector<std::uint8_t> rgb = ToRgb(image);
-  uLongf packed_size = compressBound(static_cast<uLong>(rgb.size()));
-  std::vector<unsigned char> packed(packed_size);
+  // A zlib stream at the fastest level: a picture goes out with every changed frame.
+  const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
+      libdeflate_alloc_compressor(1), &libdeflate_free_compressor);
   std::string payload;
   std::string format = "f=24";
-  if (compress2(packed.data(), &packed_size, rgb.data(), static_cast<uLong>(rgb.size()),
-                Z_BEST_SPEED) == Z_OK) {
+  std::size_t packed_size = 0;
+  std::vector<unsigned char> packed;
+  if (compressor != nullptr) {
+    packed.resize(libdeflate_zlib_compress_bound(compressor.get(), rgb.size()));
+    packed_size = libdeflate_zlib_compress(compressor.get(), rgb.data(), rgb.size(), packed.data(),
+                                           packed.size());
+  }
+  if (packed_size != 0) {
     payload = Base64(packed.data(), packed_size);
     format += ",o=z";
   } else {
