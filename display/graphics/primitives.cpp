@@ -225,49 +225,51 @@ void OrderCorners(PixelPoint& a, PixelPoint& b) {
   if (a.y > b.y) std::swap(a.y, b.y);
 }
 
-// Adds to `work` one seed per run of open pixels from `left` to `right` on `row`, a row next to a
-// span just painted.
-template <class IsOpen>
-void SeedRuns(const IsOpen& open, int left, int right, int row,
-              std::vector<std::pair<int, int>>& work) {
-  bool in_run = false;
-  for (int i = left; i <= right; ++i) {
-    const bool o = open(i, row);
-    if (o && !in_run) work.emplace_back(i, row);
-    in_run = o;
-  }
-}
+// A pixel value no drawing call writes (they all write palette indices 0..15): the flood fill
+// marks the pixels it has reached with it, so that the surface itself records where it has been.
+constexpr std::uint8_t kReached = 0xFF;
+
+// A horizontal run of pixels the flood fill reached, both ends included.
+struct Span {
+  int y, left, right;
+};
 
 // Sets every pixel of the region reachable from the seed (a screen pixel inside the clip
 // rectangle, not of the border colour) without crossing the border colour or the clip
-// rectangle, one horizontal span at a time.
+// rectangle: the 4-connected region of pixels not of the border colour. One horizontal span at a
+// time, each span marked as reached on the surface the moment it is found (a reached pixel stops
+// the fill like the border does); the spans then get their paint, so that a pixel that had the
+// paint colour already is not taken for one reached.
 void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) {
   const GraphicsState& g = graphics();
   Surface& s = surface();
-  const int width = g.clip_xmax - g.clip_xmin + 1;
-  const int height = g.clip_ymax - g.clip_ymin + 1;
-  std::vector<bool> visited(static_cast<std::size_t>(width) * height);
-  auto seen = [&](int x, int y) {
-    return visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (x - g.clip_xmin)];
-  };
-  auto open = [&](int x, int y) { return s.at(x, y) != border && !seen(x, y); };
-
+  const auto open = [border](std::uint8_t p) { return p != border && p != kReached; };
+  std::vector<Span> spans;
   std::vector<std::pair<int, int>> work{{seed_x, seed_y}};
   while (!work.empty()) {
-    auto [x, y] = work.back();
+    const auto [x, y] = work.back();
     work.pop_back();
-    if (!open(x, y)) continue;
+    std::uint8_t* row = s.row(y);
+    if (!open(row[x])) continue;
     int left = x;
-    while (left > g.clip_xmin && open(left - 1, y)) --left;
+    while (left > g.clip_xmin && open(row[left - 1])) --left;
     int right = x;
-    while (right < g.clip_xmax && open(right + 1, y)) ++right;
-    for (int i = left; i <= right; ++i) {
-      s.at(i, y) = paint;
-      visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (i - g.clip_xmin)] = true;
+    while (right < g.clip_xmax && open(row[right + 1])) ++right;
+    std::fill(row + left, row + right + 1, kReached);
+    spans.push_back({y, left, right});
+    // One seed per run of open pixels next to the span, on the row above and the row below.
+    for (const int next : {y - 1, y + 1}) {
+      if (next < g.clip_ymin || next > g.clip_ymax) continue;
+      const std::uint8_t* other = s.row(next);
+      for (int i = left; i <= right; ++i) {
+        if (!open(other[i])) continue;
+        work.emplace_back(i, next);
+        while (i < right && open(other[i + 1])) ++i;
+      }
     }
-    for (int row : {y - 1, y + 1}) {
-      if (row >= g.clip_ymin && row <= g.clip_ymax) SeedRuns(open, left, right, row, work);
-    }
+  }
+  for (const Span& span : spans) {
+    std::fill(s.row(span.y) + span.left, s.row(span.y) + span.right + 1, paint);
   }
 }
 
