@@ -74,8 +74,7 @@ TEST(DisplayReset, EveryModeChangeStartsFromAFreshDisplay) {
     EXPECT_EQ(s.screen.cursor_column, 1);
     EXPECT_EQ(s.graphics, display::GraphicsState{});
     EXPECT_EQ(s.text, (display::TextState{.colour = mode == display::Mode::kGraphics ? 15 : 7}));
-    EXPECT_TRUE(s.turtle_cache.text.empty());
-    EXPECT_TRUE(s.turtle_cache.commands.empty());
+    EXPECT_TRUE(s.turtle_cache.entries.empty());
   }
 }
 
