@@ -142,7 +142,8 @@ TEST(FormatNumber, RoundsLikeExactArithmeticAtEveryWidth) {
     const std::string picture = std::string(21, '#') + (decimals ? "." : "") +
                                 std::string(static_cast<std::size_t>(decimals), '#');
     // Magnitudes from 2^-70 up to where the scaled value nears 2^64.
-    std::uniform_real_distribution<float> exponent(-70, 63.9f - 3.33f * decimals);
+    std::uniform_real_distribution<float> exponent(-70,
+                                                   63.9f - 3.33f * static_cast<float>(decimals));
     long double power = 1;
     for (int i = 0; i < decimals; ++i) power *= 10;
     for (int i = 0; i < 4000; ++i) {
