@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -74,8 +76,7 @@ TEST(DisplayReset, EveryModeChangeStartsFromAFreshDisplay) {
     EXPECT_EQ(s.screen.cursor_column, 1);
     EXPECT_EQ(s.graphics, display::GraphicsState{});
     EXPECT_EQ(s.text, (display::TextState{.colour = mode == display::Mode::kGraphics ? 15 : 7}));
-    EXPECT_TRUE(s.turtle_cache.text.empty());
-    EXPECT_TRUE(s.turtle_cache.commands.empty());
+    EXPECT_TRUE(s.turtle_cache.entries.empty());
   }
 }
 
@@ -268,6 +269,74 @@ TEST_F(GraphicsTest, PaintRegionFillsTheWholeScreenAndKeepsToTheViewport) {
   display::PaintRegion(0, 0, 6, 15);
   EXPECT_EQ(CountColour(0, 0, 639, 479, 6), 100 * 50);
   EXPECT_EQ(Graphics().last, (PixelPoint{0, 0}));
+}
+
+// The region a fill must paint, found pixel by pixel: the pixels not of the border colour that
+// are 4-connected to the seed within the clip rectangle.
+display::Surface ReferenceFill(display::Surface pixels, int seed_x, int seed_y, int paint,
+                               int border, int xmin, int ymin, int xmax, int ymax) {
+  std::vector<bool> seen(640 * 480);
+  std::vector<std::pair<int, int>> work{{seed_x, seed_y}};
+  std::vector<std::pair<int, int>> region;
+  while (!work.empty()) {
+    const auto [x, y] = work.back();
+    work.pop_back();
+    if (x < xmin || x > xmax || y < ymin || y > ymax || seen[y * 640 + x] ||
+        pixels.at(x, y) == border) {
+      continue;
+    }
+    seen[y * 640 + x] = true;
+    region.emplace_back(x, y);
+    work.insert(work.end(), {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}});
+  }
+  for (const auto& [x, y] : region) pixels.at(x, y) = static_cast<std::uint8_t>(paint);
+  return pixels;
+}
+
+// Fills over a scribbled screen: borders with gaps, spirals and combs of the border colour, and
+// pixels of the paint colour already inside the region, which must not stop the fill.
+TEST_F(GraphicsTest, PaintRegionPaintsExactlyTheConnectedRegion) {
+  struct Case {
+    const char* name;
+    int paint, border;
+    bool viewport;
+  } cases[] = {{"paint like the border", 4, 4, false},
+               {"paint of pixels inside the region", 2, 4, false},
+               {"paint of the background", 0, 4, false},
+               {"within a viewport", 2, 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    display::SetGraphicsMode();
+    std::mt19937 random(11);
+    for (int i = 0; i < 300; ++i) {
+      const auto x = static_cast<float>(random() % 640), y = static_cast<float>(random() % 480);
+      const auto w = static_cast<float>(random() % 60), h = static_cast<float>(random() % 60);
+      const int colour = static_cast<int>(random() % 3) * 2;  // 0, the paint 2 or the border 4
+      if (i % 3 == 0) display::DrawBox(x, y, x + w, y + h, colour);
+      if (i % 3 == 1) display::FillBox(x, y, x + w / 8, y + h / 8, colour);
+      if (i % 3 == 2) display::LineTo(x, y, colour);
+    }
+    // A comb: teeth of the border colour one pixel apart, open at the top.
+    for (int x = 200; x < 260; x += 2) {
+      display::SetPoint(static_cast<float>(x), 300, 4);
+      display::LineTo(static_cast<float>(x), 360, 4);
+    }
+    int xmin = 0, ymin = 0, xmax = 639, ymax = 479;
+    if (c.viewport) {
+      display::SetViewport(100, 90, 420, 410, 4);
+      xmin = 100, ymin = 90, xmax = 420, ymax = 410;
+    }
+    for (const auto& [sx, sy] : {std::pair{201, 350}, {320, 240}, {5, 470}, {630, 10}}) {
+      SCOPED_TRACE(testing::Message() << "seed " << sx << ", " << sy);
+      if (sx < xmin || sx > xmax || sy < ymin || sy > ymax) continue;
+      if (Pixels().at(sx, sy) == c.border) continue;
+      const display::Surface expected =
+          ReferenceFill(Pixels(), sx, sy, c.paint, c.border, xmin, ymin, xmax, ymax);
+      display::PaintRegion(static_cast<float>(sx - xmin), static_cast<float>(sy - ymin), c.paint,
+                           c.border);
+      ASSERT_TRUE(Pixels() == expected);
+    }
+  }
 }
 
 TEST_F(GraphicsTest, ColoursAreReducedToTheirLowFourBits) {

@@ -133,6 +133,35 @@ TEST(FormatNumber, RoundsLikeExactArithmetic) {
   }
 }
 
+// Up to 17 decimals and from tiny magnitudes to products near 2^64, where word arithmetic gives
+// way to exact digit strings: the same reference, which holds a float times 10^17 exactly (24
+// mantissa bits and 17 factors of 5 need 64 bits).
+TEST(FormatNumber, RoundsLikeExactArithmeticAtEveryWidth) {
+  std::mt19937 random(7);
+  for (int decimals = 0; decimals <= 17; ++decimals) {
+    const std::string picture = std::string(21, '#') + (decimals ? "." : "") +
+                                std::string(static_cast<std::size_t>(decimals), '#');
+    // Magnitudes from 2^-70 up to where the scaled value nears 2^64.
+    std::uniform_real_distribution<float> exponent(-70,
+                                                   63.9f - 3.33f * static_cast<float>(decimals));
+    long double power = 1;
+    for (int i = 0; i < decimals; ++i) power *= 10;
+    for (int i = 0; i < 4000; ++i) {
+      float value = std::exp2(exponent(random));
+      // Every other value an exact half at this number of decimals, odd times 2^-(d + 1), below
+      // 2^(24 - d - 1).
+      if (i % 2) value = std::ldexp(static_cast<float>(random() % (1 << 23) | 1), -(decimals + 1));
+      const long double scaled = static_cast<long double>(value) * power;
+      const auto reference = static_cast<unsigned long long>(std::round(scaled));
+      std::string digits = *FormatNumber(picture, value);
+      SCOPED_TRACE(testing::Message() << picture << ' ' << value << " -> " << digits);
+      ASSERT_EQ(digits.size(), picture.size());
+      std::erase_if(digits, [](char c) { return c == ' ' || c == '.'; });
+      ASSERT_EQ(std::stoull(digits), reference);
+    }
+  }
+}
+
 TEST(PrintFormatted, PrintsTheFieldAsText) {
   display::HeadlessFrontend frontend;
   display::UseFrontend(&frontend);

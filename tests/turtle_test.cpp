@@ -194,6 +194,26 @@ TEST_F(TurtleTest, FailsWithIllegalFunctionCallKeepingWhatWasDrawn) {
   }
 }
 
+// The strings read are kept: more of them than are kept, in two rounds, so that the second finds
+// some kept and reads the others again, each drawn as when first read; a failing string fails
+// again when it is kept.
+TEST_F(TurtleTest, KeptStringsDrawAsWhenFirstRead) {
+  const int strings = static_cast<int>(display::TurtleCache::kEntries) + 8;
+  for (int round = 0; round < 2; ++round) {
+    for (int length = 1; length <= strings; ++length) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", R" << length);
+      display::DrawTurtle("BM0,5 R" + std::to_string(length));
+      EXPECT_EQ(graphics().last, (PixelPoint{length, 5}));
+      for (int i = 0; i < 2; ++i) {
+        graphics().last = {10, 10};
+        EXPECT_THROW(display::DrawTurtle("R" + std::to_string(length) + " X"), display::FatalError);
+        EXPECT_EQ(graphics().last, (PixelPoint{10 + length, 10}));
+      }
+    }
+  }
+  EXPECT_LE(display::services().turtle_cache.entries.size(), display::TurtleCache::kEntries);
+}
+
 TEST_F(TurtleTest, FailsInTextMode) {
   display::SetTextMode();
   const display::TextScreen before = display::services().screen.text;

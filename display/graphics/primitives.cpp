@@ -1,7 +1,10 @@
 #include "display/graphics/primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -42,9 +45,14 @@ PixelPoint MapPoint(float x, float y) {
   return {RoundToPixel(px), RoundToPixel(py)};
 }
 
+// Whether a screen pixel lies in the clip rectangle: one unsigned comparison an axis, a pixel
+// before the rectangle's first column or row wrapping round to a large distance from it.
 bool InsideClip(std::int64_t x, std::int64_t y) {
   const GraphicsState& g = graphics();
-  return x >= g.clip_xmin && x <= g.clip_xmax && y >= g.clip_ymin && y <= g.clip_ymax;
+  return static_cast<std::uint64_t>(x - g.clip_xmin) <=
+             static_cast<std::uint64_t>(g.clip_xmax - g.clip_xmin) &&
+         static_cast<std::uint64_t>(y - g.clip_ymin) <=
+             static_cast<std::uint64_t>(g.clip_ymax - g.clip_ymin);
 }
 
 // Sets `count` pixels of a column from the one at `offset` on, down the surface for a positive
@@ -59,6 +67,28 @@ void SetColumn(std::uint8_t* pixels, int offset, int count, int stride, std::uin
     pixels[offset + 3 * stride] = colour;
   }
   for (; i < count; ++i, offset += stride) pixels[offset] = colour;
+}
+
+// Sets `count` pixels (at least one) of a row from `first` on. The short runs of boxes, glyph-sized
+// outlines and the flood fill's narrow spans are two overlapping word stores, which cost less than
+// a call to the library's fill; longer runs go to it.
+void SetSpan(std::uint8_t* first, int count, std::uint8_t colour) {
+  const auto store = [first, count](auto pattern) {
+    std::memcpy(first, &pattern, sizeof pattern);
+    std::memcpy(first + count - sizeof pattern, &pattern, sizeof pattern);
+  };
+  if (count < 4) {
+    // One to three pixels: the first, the last and the middle one, some of them the same.
+    first[0] = colour;
+    first[count / 2] = colour;
+    first[count - 1] = colour;
+  } else if (count <= 8) {
+    store(static_cast<std::uint32_t>(0x01010101u * colour));
+  } else if (count > 8 && count <= 16) {
+    store(static_cast<std::uint64_t>(0x0101010101010101u * colour));
+  } else {
+    std::memset(first, colour, static_cast<std::size_t>(count));
+  }
 }
 
 // Sets the pixels of a line that takes one step right per pixel and at most one step up or down
@@ -97,17 +127,10 @@ void SetSteepLine(Surface& s, int x, int y, int dx, int dy, int y_step, std::uin
 }
 
 // Sets the pixels of a line between two screen pixels inside the clip rectangle, both ends
-// included. Callers clip; the loops rely on it.
-void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+// included, that is longer than a step to a neighbouring pixel. Callers clip; the loops rely on
+// it.
+[[gnu::noinline]] void RasteriseLong(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   Surface& s = surface();
-  // Most segments of a trace are a pixel or two long, and their pixels are just their two ends.
-  // Deciding that with one test that nearly always holds spares the trace a mispredicted branch
-  // per point in the loops below.
-  if (std::abs(x2 - x1) <= 1 && std::abs(y2 - y1) <= 1) {
-    s.at(x1, y1) = colour;
-    s.at(x2, y2) = colour;
-    return;
-  }
   if (x1 >= x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
@@ -118,7 +141,7 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   // Straight lines (the graticule, boxes, the panel) set the same pixels as the general loop,
   // without its error term.
   if (dy == 0) {
-    std::fill(s.row(y1) + x1, s.row(y1) + x2 + 1, colour);
+    SetSpan(s.row(y1) + x1, x2 - x1 + 1, colour);
   } else if (dx == 0) {
     SetColumn(s.row(0), std::min(y1, y2) * Surface::kWidth + x1, dy + 1, Surface::kWidth, colour);
   } else if (dx >= dy) {
@@ -126,6 +149,27 @@ void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   } else {
     SetSteepLine(s, x1, y1, dx, dy, y_step, colour);
   }
+}
+
+// Whether two pixels are the same or neighbours (diagonals included): a line between them is
+// just its two ends.
+bool Adjacent(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+  return static_cast<std::uint64_t>(x2 - x1 + 1) <= 2 &&
+         static_cast<std::uint64_t>(y2 - y1 + 1) <= 2;
+}
+
+// Sets the pixels of a line between two screen pixels inside the clip rectangle, both ends
+// included. Most segments of a trace are a pixel or two long, and their pixels are just their two
+// ends: deciding that with one test that nearly always holds, here where it can be inlined,
+// spares the trace a call and a mispredicted branch per point.
+void Rasterise(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  if (Adjacent(x1, y1, x2, y2)) {
+    std::uint8_t* pixels = surface().row(0);
+    pixels[y1 * Surface::kWidth + x1] = colour;
+    pixels[y2 * Surface::kWidth + x2] = colour;
+    return;
+  }
+  RasteriseLong(x1, y1, x2, y2, colour);
 }
 
 // The clip rectangle in single precision, the precision the clipping computes in.
@@ -205,6 +249,34 @@ bool ClipSegment(float& x1, float& y1, float& x2, float& y2) {
   return true;
 }
 
+// Draws a line between two screen pixels of which one at least lies outside the clip rectangle:
+// whatever of it is inside. Kept out of line (the compilers of every target know the attribute),
+// so that DrawSegment, which calls it, stays small enough to be inlined.
+[[gnu::noinline]] void DrawClipped(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
+                 std::uint8_t ink) {
+  float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+  float fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);
+  if (!ClipSegment(fx1, fy1, fx2, fy2)) return;
+  // The clipped points lie inside the clip rectangle, so they round to pixels inside it.
+  Rasterise(static_cast<int>(RoundHalfEven(fx1)), static_cast<int>(RoundHalfEven(fy1)),
+            static_cast<int>(RoundHalfEven(fx2)), static_cast<int>(RoundHalfEven(fy2)), ink);
+}
+
+// Draws a solid line between two viewport-relative pixels, clipped to the clip rectangle. The
+// trace's segments nearly all lie inside it, and this part is small enough to be inlined in
+// LineTo.
+void DrawSegment(PixelPoint from, PixelPoint to, std::uint8_t ink) {
+  const GraphicsState& g = graphics();
+  const std::int64_t x1 = g.origin_x + from.x, y1 = g.origin_y + from.y;
+  const std::int64_t x2 = g.origin_x + to.x, y2 = g.origin_y + to.y;
+  if (InsideClip(x1, y1) && InsideClip(x2, y2)) {
+    Rasterise(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+              static_cast<int>(y2), ink);
+  } else {
+    DrawClipped(x1, y1, x2, y2, ink);
+  }
+}
+
 // Draws the border of a viewport: one pixel outside it, straight onto the screen. A side off the
 // screen is left out and the others are cut to it.
 void DrawViewportBorder(int x1, int y1, int x2, int y2, std::uint8_t ink) {
@@ -225,49 +297,111 @@ void OrderCorners(PixelPoint& a, PixelPoint& b) {
   if (a.y > b.y) std::swap(a.y, b.y);
 }
 
-// Adds to `work` one seed per run of open pixels from `left` to `right` on `row`, a row next to a
-// span just painted.
-template <class IsOpen>
-void SeedRuns(const IsOpen& open, int left, int right, int row,
-              std::vector<std::pair<int, int>>& work) {
-  bool in_run = false;
-  for (int i = left; i <= right; ++i) {
-    const bool o = open(i, row);
-    if (o && !in_run) work.emplace_back(i, row);
-    in_run = o;
+// A pixel value no drawing call writes (they all write palette indices 0..15): the flood fill
+// marks the pixels it has reached with it, so that the surface itself records where it has been.
+constexpr std::uint8_t kReached = 0xFF;
+
+// The pixels the flood fill may still enter: neither of the border colour nor reached. The
+// regions it fills are mostly long runs of one kind, so it tests eight pixels at a time.
+class OpenPixels {
+ public:
+  explicit OpenPixels(std::uint8_t border) : border_(border), border_bytes_(kOnes * border) {}
+
+  bool operator()(std::uint8_t p) const { return p != border_ && p != kReached; }
+
+  // The first open pixel of row[from..to], or to + 1 when there is none.
+  int FirstOpen(const std::uint8_t* row, int from, int to) const {
+    for (; from + kWord - 1 <= to; from += kWord) {
+      const std::uint64_t open = OpenBytes(Load(row + from));
+      if (open != 0) return from + FirstMarked(open);
+    }
+    for (; from <= to; ++from) {
+      if ((*this)(row[from])) break;
+    }
+    return from;
   }
-}
+
+  // The first pixel of row[from..to] that is not open, or to + 1 when all are.
+  int FirstClosed(const std::uint8_t* row, int from, int to) const {
+    for (; from + kWord - 1 <= to; from += kWord) {
+      const std::uint64_t closed = ~OpenBytes(Load(row + from)) & kHighBits;
+      if (closed != 0) return from + FirstMarked(closed);
+    }
+    for (; from <= to; ++from) {
+      if (!(*this)(row[from])) break;
+    }
+    return from;
+  }
+
+ private:
+  static constexpr int kWord = sizeof(std::uint64_t);
+  static constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  static constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+  static std::uint64_t Load(const std::uint8_t* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+  // The high bit of each byte that is not 0, and no other bit: adding 0x7F to the low seven bits
+  // carries into the high bit exactly when one of them is set, and never into the next byte.
+  static std::uint64_t NonZeroBytes(std::uint64_t v) {
+    return (((v & kLowBits) + kLowBits) | v) & kHighBits;
+  }
+  // The high bit of each open pixel's byte.
+  std::uint64_t OpenBytes(std::uint64_t pixels) const {
+    return NonZeroBytes(pixels ^ border_bytes_) & NonZeroBytes(~pixels);
+  }
+  // The place of the first pixel (lowest address) whose byte has its high bit in `marks`.
+  static int FirstMarked(std::uint64_t marks) {
+    if constexpr (std::endian::native == std::endian::little) return std::countr_zero(marks) / 8;
+    return std::countl_zero(marks) / 8;
+  }
+
+  std::uint8_t border_;
+  std::uint64_t border_bytes_;
+};
+
+// A horizontal run of pixels the flood fill reached, both ends included.
+struct Span {
+  int y, left, right;
+};
 
 // Sets every pixel of the region reachable from the seed (a screen pixel inside the clip
 // rectangle, not of the border colour) without crossing the border colour or the clip
-// rectangle, one horizontal span at a time.
+// rectangle: the 4-connected region of pixels not of the border colour. One horizontal span at a
+// time, each span marked as reached on the surface the moment it is found (a reached pixel stops
+// the fill like the border does); the spans then get their paint, so that a pixel that had the
+// paint colour already is not taken for one reached.
 void FillSpans(int seed_x, int seed_y, std::uint8_t paint, std::uint8_t border) {
   const GraphicsState& g = graphics();
   Surface& s = surface();
-  const int width = g.clip_xmax - g.clip_xmin + 1;
-  const int height = g.clip_ymax - g.clip_ymin + 1;
-  std::vector<bool> visited(static_cast<std::size_t>(width) * height);
-  auto seen = [&](int x, int y) {
-    return visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (x - g.clip_xmin)];
-  };
-  auto open = [&](int x, int y) { return s.at(x, y) != border && !seen(x, y); };
-
+  const OpenPixels open(border);
+  std::vector<Span> spans;
   std::vector<std::pair<int, int>> work{{seed_x, seed_y}};
   while (!work.empty()) {
-    auto [x, y] = work.back();
+    const auto [x, y] = work.back();
     work.pop_back();
-    if (!open(x, y)) continue;
+    std::uint8_t* row = s.row(y);
+    if (!open(row[x])) continue;
     int left = x;
-    while (left > g.clip_xmin && open(left - 1, y)) --left;
-    int right = x;
-    while (right < g.clip_xmax && open(right + 1, y)) ++right;
-    for (int i = left; i <= right; ++i) {
-      s.at(i, y) = paint;
-      visited[static_cast<std::size_t>(y - g.clip_ymin) * width + (i - g.clip_xmin)] = true;
+    while (left > g.clip_xmin && open(row[left - 1])) --left;
+    const int right = open.FirstClosed(row, x + 1, g.clip_xmax) - 1;
+    SetSpan(row + left, right - left + 1, kReached);
+    spans.push_back({y, left, right});
+    // One seed per run of open pixels next to the span, on the row above and the row below.
+    for (const int next : {y - 1, y + 1}) {
+      if (next < g.clip_ymin || next > g.clip_ymax) continue;
+      const std::uint8_t* other = s.row(next);
+      for (int i = open.FirstOpen(other, left, right); i <= right;
+           i = open.FirstOpen(other, open.FirstClosed(other, i + 1, right), right)) {
+        work.emplace_back(i, next);
+      }
     }
-    for (int row : {y - 1, y + 1}) {
-      if (row >= g.clip_ymin && row <= g.clip_ymax) SeedRuns(open, left, right, row, work);
-    }
+  }
+  for (const Span& span : spans) {
+    SetSpan(s.row(span.y) + span.left, span.right - span.left + 1, paint);
   }
 }
 
@@ -278,21 +412,7 @@ void RequireGraphicsMode() {
 }
 
 void DrawLine(PixelPoint from, PixelPoint to, int colour) {
-  const GraphicsState& g = graphics();
-  const auto ink = static_cast<std::uint8_t>(colour & 15);
-  const std::int64_t x1 = g.origin_x + from.x, y1 = g.origin_y + from.y;
-  const std::int64_t x2 = g.origin_x + to.x, y2 = g.origin_y + to.y;
-  if (InsideClip(x1, y1) && InsideClip(x2, y2)) {
-    Rasterise(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-              static_cast<int>(y2), ink);
-    return;
-  }
-  float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
-  float fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);
-  if (!ClipSegment(fx1, fy1, fx2, fy2)) return;
-  // The clipped points lie inside the clip rectangle, so they round to pixels inside it.
-  Rasterise(static_cast<int>(RoundHalfEven(fx1)), static_cast<int>(RoundHalfEven(fy1)),
-            static_cast<int>(RoundHalfEven(fx2)), static_cast<int>(RoundHalfEven(fy2)), ink);
+  DrawSegment(from, to, static_cast<std::uint8_t>(colour & 15));
 }
 
 void SetViewport(int x1, int y1, int x2, int y2, int border) {
@@ -335,6 +455,23 @@ void DrawBox(float x1, float y1, float x2, float y2, int colour) {
   PixelPoint b = MapPoint(x2, y2);
   graphics().last = b;
   OrderCorners(a, b);
+  const GraphicsState& g = graphics();
+  const std::int64_t left = g.origin_x + a.x, top = g.origin_y + a.y;
+  const std::int64_t right = g.origin_x + b.x, bottom = g.origin_y + b.y;
+  if (InsideClip(left, top) && InsideClip(right, bottom)) {
+    // Nothing to clip: the four sides' pixels, which are the same whatever order they are set in.
+    const auto ink = static_cast<std::uint8_t>(colour & 15);
+    Surface& s = surface();
+    const auto x = static_cast<int>(left), y = static_cast<int>(top);
+    const auto width = static_cast<int>(right - left) + 1,
+               height = static_cast<int>(bottom - top) + 1;
+    SetSpan(s.row(y) + x, width, ink);
+    SetSpan(s.row(y + height - 1) + x, width, ink);
+    std::uint8_t* pixels = s.row(0);
+    SetColumn(pixels, y * Surface::kWidth + x, height, Surface::kWidth, ink);
+    SetColumn(pixels, y * Surface::kWidth + x + width - 1, height, Surface::kWidth, ink);
+    return;
+  }
   DrawLine({a.x, a.y}, {b.x, a.y}, colour);
   DrawLine({b.x, a.y}, {b.x, b.y}, colour);
   DrawLine({a.x, b.y}, {b.x, b.y}, colour);
@@ -356,14 +493,14 @@ void FillBox(float x1, float y1, float x2, float y2, int colour) {
   const auto ink = static_cast<std::uint8_t>(colour & 15);
   Surface& s = surface();
   for (auto y = static_cast<int>(top); y <= bottom; ++y) {
-    std::fill(s.row(y) + left, s.row(y) + right + 1, ink);
+    SetSpan(s.row(y) + static_cast<int>(left), static_cast<int>(right - left + 1), ink);
   }
 }
 
 void LineTo(float x, float y, int colour) {
   RequireGraphicsMode();
   const PixelPoint end = MapPoint(x, y);
-  DrawLine(graphics().last, end, colour);
+  DrawSegment(graphics().last, end, static_cast<std::uint8_t>(colour & 15));
   graphics().last = end;
 }
 

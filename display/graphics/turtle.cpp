@@ -148,24 +148,33 @@ TurtleCommand TurtleReader::Next(PixelPoint pen) {
 
 namespace {
 
-// The commands of `commands`, read again only when the string is not the one read last.
-const TurtleCache& Read(std::string_view commands) {
+// The commands of `commands`, read only when the string is none of those kept.
+const TurtleCache::Entry& Read(std::string_view commands) {
   TurtleCache& cache = services().turtle_cache;
-  if (commands == cache.text && !cache.text.empty()) return cache;
-  cache.text = commands;
-  cache.commands.clear();
-  cache.bad = false;
+  for (const TurtleCache::Entry& entry : cache.entries) {
+    if (entry.text == commands) return entry;
+  }
+  TurtleCache::Entry* entry = nullptr;
+  if (cache.entries.size() < TurtleCache::kEntries) {
+    entry = &cache.entries.emplace_back();
+  } else {
+    entry = &cache.entries[cache.next];
+    cache.next = (cache.next + 1) % TurtleCache::kEntries;
+  }
+  entry->text = commands;
+  entry->commands.clear();
+  entry->bad = false;
   TurtleReader reader(commands);
   for (;;) {
     const TurtleCommand command = reader.Next({0, 0});
     if (command.kind == TurtleCommand::Kind::kEnd) break;
     if (command.kind == TurtleCommand::Kind::kBad) {
-      cache.bad = true;
+      entry->bad = true;
       break;
     }
-    cache.commands.push_back(command);
+    entry->commands.push_back(command);
   }
-  return cache;
+  return *entry;
 }
 
 }  // namespace
@@ -173,7 +182,7 @@ const TurtleCache& Read(std::string_view commands) {
 void DrawTurtle(std::string_view commands) {
   RequireGraphicsMode();
   GraphicsState& g = services().graphics;
-  const TurtleCache& read = Read(commands);
+  const TurtleCache::Entry& read = Read(commands);
   for (const TurtleCommand& command : read.commands) {
     if (command.kind == TurtleCommand::Kind::kColour) {
       g.pen_colour = command.colour;

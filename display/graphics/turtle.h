@@ -3,6 +3,7 @@
 // The turtle command reader on its own, apart from the surface, so that a string can be read
 // (and a reader driven by any input) without a display.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,14 +47,20 @@ class TurtleReader {
   std::string_view rest_;
 };
 
-// The last string DrawTurtle drew, read into its commands up to its end or its first bad command.
-// The graticule passes the same short strings many times in a row, and reading them again on every
-// pass cost more than drawing them. Moves are read from the pen at (0, 0), so that a relative move
-// holds its offset.
+// The strings DrawTurtle drew last, each read into its commands up to its end or its first bad
+// command. The graticule passes a few short strings many times over and the logo a dozen more,
+// and reading them again on every pass cost more than drawing them. Moves are read from the pen at
+// (0, 0), so that a relative move holds its offset. At most kEntries strings are kept, a new one
+// taking the place of the one read longest ago.
 struct TurtleCache {
-  std::string text;
-  std::vector<TurtleCommand> commands;
-  bool bad = false;  // reading stopped at a bad command
+  struct Entry {
+    std::string text;
+    std::vector<TurtleCommand> commands;
+    bool bad = false;  // reading stopped at a bad command
+  };
+  static constexpr std::size_t kEntries = 32;
+  std::vector<Entry> entries;
+  std::size_t next = 0;  // the entry a new string takes once all are in use
 };
 
 }  // namespace display

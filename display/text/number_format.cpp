@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "display/display.h"
@@ -61,15 +64,21 @@ struct ExactDecimal {
   std::size_t scale = 0;
 };
 
-ExactDecimal ToExactDecimal(float magnitude) {
+// A finite, non-negative float as m * 2^e, m below 2^24.
+struct BinaryParts {
+  std::uint32_t mantissa;
+  int exponent;
+};
+
+BinaryParts PartsOf(float magnitude) {
   const auto bits = FloatBits(magnitude);
   const int biased_exponent = static_cast<int>((bits >> 23) & 0xFF);
-  std::uint32_t mantissa = bits & 0x7FFFFF;
-  int exponent = -149;
-  if (biased_exponent != 0) {
-    mantissa |= 0x800000;
-    exponent = biased_exponent - 150;
-  }
+  if (biased_exponent == 0) return {bits & 0x7FFFFF, -149};
+  return {(bits & 0x7FFFFF) | 0x800000, biased_exponent - 150};
+}
+
+ExactDecimal ToExactDecimal(float magnitude) {
+  const auto [mantissa, exponent] = PartsOf(magnitude);
   ExactDecimal exact{std::to_string(mantissa)};
   for (int i = 0; i < exponent; ++i) MultiplyDigits(exact.digits, 2);
   for (int i = 0; i < -exponent; ++i) MultiplyDigits(exact.digits, 5);
@@ -77,9 +86,40 @@ ExactDecimal ToExactDecimal(float magnitude) {
   return exact;
 }
 
+// The magnitude times 10^decimals rounded to an integer, exact halves away from zero, in 64-bit
+// arithmetic where it holds the exact product: a float is m * 2^e with m below 2^24, so m * 10^d
+// fits for up to 12 decimals, and m * 2^e itself for e up to 40. Nothing otherwise (more decimals
+// or a larger product): the digit strings below take those; every readout fits.
+std::optional<std::uint64_t> RoundInWords(float magnitude, std::size_t decimals) {
+  constexpr std::size_t kMostDecimals = 12;
+  if (decimals > kMostDecimals) return std::nullopt;
+  std::uint64_t power = 1;
+  for (std::size_t i = 0; i < decimals; ++i) power *= 10;
+  const auto [m, exponent] = PartsOf(magnitude);
+  const std::uint64_t mantissa = m;
+  if (exponent >= 0) {
+    if (exponent > 40) return std::nullopt;
+    const std::uint64_t whole = mantissa << exponent;
+    if (whole > std::numeric_limits<std::uint64_t>::max() / power) return std::nullopt;
+    return whole * power;
+  }
+  // magnitude * 10^d = m * 10^d / 2^k: the quotient, one more when the remainder is at least one
+  // half. From k = 64 on the quotient is 0, and m * 10^d, below 2^64, is at least one half only
+  // when k is 64 and its top bit is set.
+  const int k = -exponent;
+  const std::uint64_t scaled = mantissa * power;
+  if (k >= 64) return k == 64 && (scaled >> 63) != 0 ? 1 : 0;
+  const std::uint64_t quotient = scaled >> k;
+  const std::uint64_t remainder = scaled & ((std::uint64_t{1} << k) - 1);
+  return quotient + (remainder >= (std::uint64_t{1} << (k - 1)) ? 1 : 0);
+}
+
 // The magnitude times 10^decimals rounded to an integer, exact halves away from zero. Only the
 // first digit dropped decides: at 5 or more the remainder is at least one half.
 std::string RoundToDecimals(float magnitude, std::size_t decimals) {
+  if (const std::optional<std::uint64_t> rounded = RoundInWords(magnitude, decimals)) {
+    return std::to_string(*rounded);
+  }
   ExactDecimal exact = ToExactDecimal(magnitude);
   if (decimals >= exact.scale) return exact.digits + std::string(decimals - exact.scale, '0');
   const std::size_t dropped = exact.scale - decimals;

@@ -1,6 +1,9 @@
 #include "display/text/text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "display/display.h"
 #include "display/errors.h"
@@ -12,6 +15,19 @@ namespace display {
 namespace {
 
 constexpr int kColumns = TextScreen::kColumns;
+
+// For each row byte of a glyph, its eight pixels left to right: 0xFF where the bit is set (the
+// most significant bit leftmost), 0 elsewhere.
+constexpr auto kRowMasks = [] {
+  std::array<std::array<std::uint8_t, kGlyphWidth>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      masks[bits][x] = ((bits >> (kGlyphWidth - 1 - x)) & 1) != 0 ? 0xFF : 0;
+    }
+  }
+  return masks;
+}();
+static_assert(kGlyphWidth == sizeof(std::uint64_t), "a glyph row is one 64-bit word");
 
 // Front-ends draw the text screen's cursor from the screen, so it follows every move.
 void ShowCursorAt(const TextState& text) {
@@ -64,10 +80,16 @@ void PaintCharacterCell(std::uint8_t character) {
   // The whole cell is replaced: nothing drawn there before shows through the glyph's background.
   const int left = (text.column - 1) * kGlyphWidth;
   const int top = (text.row - 1) * kGlyphHeight;
-  const auto ink = static_cast<std::uint8_t>(text.colour);
+  // A whole glyph row at a time: its eight pixels as one word, the ink where the glyph's bits
+  // are set and 0 elsewhere. Loading the mask and storing the row as the same byte sequence keeps
+  // the pixels in order whatever the machine's byte order.
+  const std::uint64_t ink = 0x0101010101010101u * static_cast<std::uint8_t>(text.colour);
+  const std::uint8_t* glyph = kFontGlyphs[character];
   for (int y = 0; y < kGlyphHeight; ++y) {
-    std::uint8_t* out = s.screen.pixels.row(top + y) + left;
-    for (int x = 0; x < kGlyphWidth; ++x) out[x] = GlyphPixel(character, x, y) ? ink : 0;
+    std::uint64_t row = 0;
+    std::memcpy(&row, kRowMasks[glyph[y]].data(), sizeof row);
+    row &= ink;
+    std::memcpy(s.screen.pixels.row(top + y) + left, &row, sizeof row);
   }
 }
 
