@@ -252,8 +252,8 @@ bool ClipSegment(float& x1, float& y1, float& x2, float& y2) {
 // Draws a line between two screen pixels of which one at least lies outside the clip rectangle:
 // whatever of it is inside. Kept out of line (the compilers of every target know the attribute),
 // so that DrawSegment, which calls it, stays small enough to be inlined.
-[[gnu::noinline]] void DrawClipped(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
-                 std::uint8_t ink) {
+[[gnu::noinline]] void DrawClipped(std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                   std::int64_t y2, std::uint8_t ink) {
   float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
   float fx2 = static_cast<float>(x2), fy2 = static_cast<float>(y2);
   if (!ClipSegment(fx1, fy1, fx2, fy2)) return;
