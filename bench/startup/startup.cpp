@@ -66,10 +66,13 @@ double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "osc_startup: %s\n", what.c_str());
-  std::exit(1);
-}
+// What went wrong, thrown up to main: the servers and the programs started meanwhile are ended on
+// the way, none left behind.
+struct Failed {
+  std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw Failed{what}; }
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -272,6 +275,18 @@ double IdleRate(pid_t pid, const std::function<void(Clock::duration)>& wait) {
 
 void Sleep(Clock::duration span) { std::this_thread::sleep_for(span); }
 
+// Ends and reaps a program on leaving the scope, however it is left.
+class Reaped {
+ public:
+  explicit Reaped(pid_t pid) : pid_(pid) {}
+  Reaped(const Reaped&) = delete;
+  Reaped& operator=(const Reaped&) = delete;
+  ~Reaped() { EndAndReap(pid_); }
+
+ private:
+  pid_t pid_;
+};
+
 // A virtual X server of its own, on the first free display number it finds.
 class VirtualDisplay {
  public:
@@ -318,6 +333,7 @@ class VirtualDisplay {
   // the title says a key closes the window.
   IdleRates WindowIdle(const std::string& program) {
     const Shown shown = Show(program);
+    const Reaped reaped{shown.pid};
     const std::string id = std::to_string(shown.window);
     Xdotool({"windowfocus", "--sync", id});
     IdleRates rates;
@@ -339,7 +355,6 @@ class VirtualDisplay {
       Fail("la ventana no ha terminado el aviso en 90 s");
     }
     rates.emplace_back(IdleRate(shown.pid, Sleep));
-    EndAndReap(shown.pid);
     return rates;
   }
 
@@ -722,14 +737,7 @@ std::vector<Figures> Measure(const std::string& program, const std::string& othe
   return all;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--exec") == 0) return ExecWhenTold(argc, argv);
-  if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "uso: osc_startup PROGRAMA SUELO [RONDAS [OTRO_PROGRAMA]]\n");
-    return 2;
-  }
+void Bench(int argc, char** argv) {
   const std::string program = argv[1], floor_program = argv[2];
   const int rounds = argc >= 4 ? std::atoi(argv[3]) : 30;
   if (rounds < 1) Fail("las rondas han de ser al menos 1");
@@ -764,5 +772,22 @@ int main(int argc, char** argv) {
   }
   if (tmux) terminal = tmux->TerminalIdle(program);
   PrintIdle(window, terminal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--exec") == 0) return ExecWhenTold(argc, argv);
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "uso: osc_startup PROGRAMA SUELO [RONDAS [OTRO_PROGRAMA]]\n");
+    return 2;
+  }
+  try {
+    Bench(argc, argv);
+  } catch (const Failed& failed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "osc_startup: %s\n", failed.what.c_str());
+    return 1;
+  }
   return 0;
 }
