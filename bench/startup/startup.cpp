@@ -455,11 +455,15 @@ class TmuxServer {
          "100000"});
   }
   ~TmuxServer() {
-    Run({"kill-server"});
-    for (const char* name : {"socket", "go", "out", "started"}) {
-      std::remove((dir_ + "/" + name).c_str());
+    // Ended on the way out of a failure too, when nothing more can be told of one here.
+    try {
+      Run({"kill-server"});
+      for (const char* name : {"socket", "go", "out", "started"}) {
+        std::remove((dir_ + "/" + name).c_str());
+      }
+      rmdir(dir_.c_str());
+    } catch (...) {
     }
-    rmdir(dir_.c_str());
   }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
