@@ -328,9 +328,9 @@ class VirtualDisplay {
   }
 
   // The window's wake-ups a second in each of kIdleStates, the keys typed with xdotool: in the
-  // main loop after its first frame; after F2 in a number entry; after 5, Enter and F1 during the
-  // help; after Esc out of the help and Esc again, once the notice has been typed (about 30 s) and
-  // the title says a key closes the window.
+  // main loop after its first frame; after f and 2 in the frequency's entry; after 5, Enter and F1
+  // during the help; after Esc out of the help and Esc again, once the notice has been typed (about
+  // 30 s) and the title says a key closes the window.
   IdleRates WindowIdle(const std::string& program) {
     const Shown shown = Show(program);
     const Reaped reaped{shown.pid};
@@ -476,8 +476,8 @@ class TmuxServer {
   }
 
   // The terminal's wake-ups a second in the first three of kIdleStates, the keys sent by tmux: in
-  // the main loop after its first frame; after F2 in a number entry; after 5, Enter and F1 during
-  // the help. (After the closing notice the program ends.)
+  // the main loop after its first frame; after f and 2 in the frequency's entry; after 5, Enter and
+  // F1 during the help. (After the closing notice the program ends.)
   IdleRates TerminalIdle(const std::string& program) {
     const Pane pane = Start(program);
     const auto wait = [&](Clock::duration span) { Drain(pane.output, span); };
