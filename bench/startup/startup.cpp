@@ -5,6 +5,11 @@
 // so that the machine's changing load falls on all of them alike; each is given as the median of
 // its runs with their spread (least and greatest).
 //
+// Then, once, the wake-ups a second of the window and of the terminal left alone: in the main loop,
+// in a number entry, during the help (the help's processes counted too) and, for the window, after
+// the closing notice; the times the program's threads went to sleep or were put off the processor
+// (voluntary_ctxt_switches and nonvoluntary_ctxt_switches in /proc) over a few seconds.
+//
 //   osc_startup PROGRAM FLOOR [ROUNDS [OTHER]]
 //
 // OTHER, another build of the program (an older one), is measured in the same rounds, its rows
@@ -34,7 +39,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -58,10 +66,13 @@ double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "osc_startup: %s\n", what.c_str());
-  std::exit(1);
-}
+// What went wrong, thrown up to main: the servers and the programs started meanwhile are ended on
+// the way, none left behind.
+struct Failed {
+  std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw Failed{what}; }
 
 std::vector<char*> Argv(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -164,6 +175,118 @@ void EndAndReap(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+// How long a state is left alone before its wake-ups are counted (what the last key started is
+// done), and how long they are counted.
+constexpr auto kSettle = 1s;
+constexpr auto kIdleSpan = 3s;
+
+// The states whose wake-ups are counted, in the order of their rows; the window alone reaches the
+// last (the terminal ends with the notice).
+constexpr const char* kIdleStates[] = {"in the main loop", "in a number entry", "during the help",
+                                       "after the closing notice"};
+
+// The wake-ups a second of each state, none where it is not measured.
+using IdleRates = std::vector<std::optional<double>>;
+
+// A line of /proc/PID/status as a number ("NAME:" its start), or -1 when it has none.
+long StatusField(const std::filesystem::path& status_file, const std::string& name) {
+  std::ifstream status(status_file);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+  }
+  return -1;
+}
+
+std::string NameOf(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// The process and its descendants, found through the parents /proc gives.
+std::vector<pid_t> Family(pid_t pid) {
+  std::multimap<pid_t, pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long parent = StatusField(entry.path() / "status", "PPid:");
+    if (parent > 0) children.emplace(static_cast<pid_t>(parent), std::stoi(name));
+  }
+  std::vector<pid_t> family = {pid};
+  for (std::size_t i = 0; i < family.size(); ++i) {
+    const auto [first, last] = children.equal_range(family[i]);
+    for (auto child = first; child != last; ++child) family.push_back(child->second);
+  }
+  return family;
+}
+
+bool HasDescendantNamed(pid_t pid, const std::string& name) {
+  const std::vector<pid_t> family = Family(pid);
+  return std::any_of(family.begin() + 1, family.end(),
+                     [&](pid_t member) { return NameOf(member) == name; });
+}
+
+// Whether `done` comes true within `limit`, looked at every 20 ms.
+bool Until(const std::function<bool()>& done, Clock::duration limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// How often each thread of the process and of its descendants has gone to sleep or been put off
+// the processor so far, by thread id.
+std::map<pid_t, long> ContextSwitches(pid_t pid) {
+  std::map<pid_t, long> switches;
+  for (const pid_t member : Family(pid)) {
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(member) + "/task", error)) {
+      const long voluntary = StatusField(task.path() / "status", "voluntary_ctxt_switches:");
+      const long forced = StatusField(task.path() / "status", "nonvoluntary_ctxt_switches:");
+      if (voluntary < 0 || forced < 0) continue;  // gone meanwhile
+      switches[std::stoi(task.path().filename().string())] = voluntary + forced;
+    }
+  }
+  return switches;
+}
+
+// The wake-ups a second of the process and its descendants left alone, after kSettle, over
+// kIdleSpan; `wait` passes the time given (and reads what must be read meanwhile). A thread that
+// comes meanwhile counts from its start, one that goes is not counted.
+double IdleRate(pid_t pid, const std::function<void(Clock::duration)>& wait) {
+  wait(kSettle);
+  const std::map<pid_t, long> before = ContextSwitches(pid);
+  const Clock::time_point start = Clock::now();
+  wait(kIdleSpan);
+  const std::map<pid_t, long> after = ContextSwitches(pid);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  long woken = 0;
+  for (const auto& [thread, count] : after) {
+    const auto earlier = before.find(thread);
+    woken += count - (earlier != before.end() ? earlier->second : 0);
+  }
+  return static_cast<double>(woken) / seconds;
+}
+
+void Sleep(Clock::duration span) { std::this_thread::sleep_for(span); }
+
+// Ends and reaps a program on leaving the scope, however it is left.
+class Reaped {
+ public:
+  explicit Reaped(pid_t pid) : pid_(pid) {}
+  Reaped(const Reaped&) = delete;
+  Reaped& operator=(const Reaped&) = delete;
+  ~Reaped() { EndAndReap(pid_); }
+
+ private:
+  pid_t pid_;
+};
+
 // A virtual X server of its own, on the first free display number it finds.
 class VirtualDisplay {
  public:
@@ -198,38 +321,108 @@ class VirtualDisplay {
 
   // From the start of the program to the first drawn row of its window.
   Sample WindowFirstFrame(const std::string& program) {
+    const Shown shown = Show(program);
+    const Sample sample{Milliseconds(shown.drawn - shown.start), PeakOf(shown.pid)};
+    EndAndReap(shown.pid);
+    return sample;
+  }
+
+  // The window's wake-ups a second in each of kIdleStates, the keys typed with xdotool: in the
+  // main loop after its first frame; after f and 2 in the frequency's entry; after 5, Enter and F1
+  // during the help; after Esc out of the help and Esc again, once the notice has been typed (about
+  // 30 s) and the title says a key closes the window.
+  IdleRates WindowIdle(const std::string& program) {
+    const Shown shown = Show(program);
+    const Reaped reaped{shown.pid};
+    const std::string id = std::to_string(shown.window);
+    Xdotool({"windowfocus", "--sync", id});
+    IdleRates rates;
+    rates.emplace_back(IdleRate(shown.pid, Sleep));
+    Xdotool({"key", "--delay", "30", "f", "2"});
+    rates.emplace_back(IdleRate(shown.pid, Sleep));
+    Xdotool({"key", "--delay", "30", "5", "Return", "F1"});
+    if (!Until([&] { return HasDescendantNamed(shown.pid, "AYUDA"); }, 10s)) {
+      Fail("la ayuda no ha empezado en la ventana en 10 s");
+    }
+    rates.emplace_back(IdleRate(shown.pid, Sleep));
+    Xdotool({"key", "Escape"});
+    if (!Until([&] { return !HasDescendantNamed(shown.pid, "AYUDA"); }, 10s)) {
+      Fail("la ayuda no ha terminado en la ventana en 10 s");
+    }
+    Xdotool({"key", "Escape"});
+    if (!Until([&] { return Title(shown.window).find("pulse una tecla") != std::string::npos; },
+               90s)) {
+      Fail("la ventana no ha terminado el aviso en 90 s");
+    }
+    rates.emplace_back(IdleRate(shown.pid, Sleep));
+    return rates;
+  }
+
+ private:
+  struct Shown {
+    pid_t pid = 0;
+    Window window = 0;
+    Clock::time_point start, drawn;
+  };
+
+  // Starts the program's window and waits for its first drawn row.
+  Shown Show(const std::string& program) {
     while (XPending(display_) > 0) {
       XEvent stale;
       XNextEvent(display_, &stale);
     }
     const std::vector<std::string> env = EnvironmentWith("DISPLAY", name_.c_str());
-    const Clock::time_point start = Clock::now();
-    const pid_t pid = Spawn({program, "--window", "--scale", "1"}, &env);
-    Window shown = 0;
-    const Clock::time_point limit = start + 10s;
+    Shown shown;
+    shown.start = Clock::now();
+    shown.pid = Spawn({program, "--window", "--scale", "1"}, &env);
+    const Clock::time_point limit = shown.start + 10s;
     while (Clock::now() < limit) {
-      if (shown == 0) {
+      if (shown.window == 0) {
         pollfd fd{ConnectionNumber(display_), POLLIN, 0};
         if (XPending(display_) == 0) poll(&fd, 1, 10);
         while (XPending(display_) > 0) {
           XEvent event;
           XNextEvent(display_, &event);
-          if (event.type == MapNotify) shown = event.xmap.window;
+          if (event.type == MapNotify) shown.window = event.xmap.window;
         }
         continue;
       }
-      if (Drawn(shown)) {
-        const Clock::time_point end = Clock::now();
-        const Sample sample{Milliseconds(end - start), PeakOf(pid)};
-        EndAndReap(pid);
-        return sample;
+      if (Drawn(shown.window)) {
+        shown.drawn = Clock::now();
+        return shown;
       }
     }
-    EndAndReap(pid);
+    EndAndReap(shown.pid);
     Fail("la ventana no ha mostrado nada en 10 s");
   }
 
- private:
+  // Runs xdotool on this server, which must succeed.
+  void Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    const std::vector<std::string> env = EnvironmentWith("DISPLAY", name_.c_str());
+    const pid_t pid = Spawn(args, &env, true);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("xdotool " + args[1] + " ha fallado");
+  }
+
+  // The window's title, as its _NET_WM_NAME holds it.
+  std::string Title(Window window) {
+    const Atom name = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, name, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &left, &data) == Success &&
+        data != nullptr) {
+      if (format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
   // Whether the middle row of the window holds more than one colour.
   bool Drawn(Window window) {
     XWindowAttributes attributes{};
@@ -262,17 +455,72 @@ class TmuxServer {
          "100000"});
   }
   ~TmuxServer() {
-    Run({"kill-server"});
-    for (const char* name : {"socket", "go", "out", "started"}) {
-      std::remove((dir_ + "/" + name).c_str());
+    // Ended on the way out of a failure too, when nothing more can be told of one here.
+    try {
+      Run({"kill-server"});
+      for (const char* name : {"socket", "go", "out", "started"}) {
+        std::remove((dir_ + "/" + name).c_str());
+      }
+      rmdir(dir_.c_str());
+    } catch (...) {
     }
-    rmdir(dir_.c_str());
   }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
   // From the exec of the program in a pane to the first byte of its picture there.
   Sample TerminalFirstFrame(const std::string& program) {
+    const Pane pane = Start(program);
+    End(pane);
+    return pane.sample;
+  }
+
+  // The terminal's wake-ups a second in the first three of kIdleStates, the keys sent by tmux: in
+  // the main loop after its first frame; after f and 2 in the frequency's entry; after 5, Enter and
+  // F1 during the help. (After the closing notice the program ends.)
+  IdleRates TerminalIdle(const std::string& program) {
+    const Pane pane = Start(program);
+    const auto wait = [&](Clock::duration span) { Drain(pane.output, span); };
+    IdleRates rates;
+    rates.emplace_back(IdleRate(pane.pid, wait));
+    Run({"send-keys", "-t", "run", "f", "2"});
+    rates.emplace_back(IdleRate(pane.pid, wait));
+    Run({"send-keys", "-t", "run", "5", "Enter"});
+    wait(200ms);
+    Run({"send-keys", "-t", "run", "F1"});
+    if (!Until(
+            [&] {
+              Drain(pane.output, 0s);
+              return HasDescendantNamed(pane.pid, "AYUDA");
+            },
+            10s)) {
+      Fail("la ayuda no ha empezado en el terminal en 10 s");
+    }
+    rates.emplace_back(IdleRate(pane.pid, wait));
+    Run({"send-keys", "-t", "run", "Escape"});
+    if (!Until(
+            [&] {
+              Drain(pane.output, 0s);
+              return !HasDescendantNamed(pane.pid, "AYUDA");
+            },
+            10s)) {
+      Fail("la ayuda no ha terminado en el terminal en 10 s");
+    }
+    rates.emplace_back(std::nullopt);
+    End(pane);
+    return rates;
+  }
+
+ private:
+  // A run of the program in a pane, its picture up: the pane's output still open for reading.
+  struct Pane {
+    pid_t pid = 0;
+    int output = -1;
+    Sample sample;
+  };
+
+  // Starts the program in a pane and waits for the first byte of its picture.
+  Pane Start(const std::string& program) {
     const std::string go = dir_ + "/go", started = dir_ + "/started", out = dir_ + "/out";
     for (const std::string& fifo : {go, out}) {
       std::remove(fifo.c_str());
@@ -289,23 +537,38 @@ class TmuxServer {
     close(start_fd);
     const std::optional<Clock::time_point> first = PictureArrives(output);
     if (!first) Fail("el terminal no ha mostrado nada en 10 s");
-    close(output);
     std::ifstream note(started);
     long long start_ns = 0;
     pid_t pid = 0;
     note >> start_ns >> pid;
     if (pid <= 0) Fail("no se sabe cuándo empezó el programa en tmux");
-    const Sample sample{
-        Milliseconds(first->time_since_epoch() - std::chrono::nanoseconds(start_ns)), PeakOf(pid)};
-    kill(pid, SIGTERM);
+    return {pid, output,
+            Sample{Milliseconds(first->time_since_epoch() - std::chrono::nanoseconds(start_ns)),
+                   PeakOf(pid)}};
+  }
+
+  void End(const Pane& pane) {
+    close(pane.output);
+    kill(pane.pid, SIGTERM);
     // The pane closes with the program.
     while (Run({"list-windows", "-t", "bench", "-F", "#W"}).find("run") != std::string::npos) {
       std::this_thread::sleep_for(5ms);
     }
-    return sample;
   }
 
- private:
+  // Reads and drops what comes on `output` for `span` (at least once what is there already).
+  static void Drain(int output, Clock::duration span) {
+    const Clock::time_point end = Clock::now() + span;
+    do {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      pollfd fd{output, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0))) <= 0) continue;
+      char buffer[4096];
+      if (read(output, buffer, sizeof buffer) <= 0)
+        Sleep(std::max(end - Clock::now(), Clock::duration::zero()));
+    } while (Clock::now() < end);
+  }
+
   // When the first byte of the picture comes on `output`, the pane's output; none within 10 s.
   // What the program writes first are its questions to the terminal, the last of them the device
   // attributes' (ESC [ c); its picture comes after them.
@@ -412,6 +675,25 @@ void Print(const std::vector<Figures>& all, std::size_t floor_index) {
               all[floor_index].samples.size());
 }
 
+// One row per state of the wake-ups a second, the window's and the terminal's, beside the target.
+void PrintIdle(const IdleRates& window, const IdleRates& terminal) {
+  const auto cell = [](const IdleRates& rates, std::size_t i) {
+    char text[16] = "-";
+    if (i < rates.size() && rates[i]) std::snprintf(text, sizeof text, "%.2f", *rates[i]);
+    return std::string(text);
+  };
+  std::printf("\n%-42s %9s %9s %9s\n", "Idle wake-ups a second", "window", "terminal", "target");
+  for (std::size_t i = 0; i < std::size(kIdleStates); ++i) {
+    std::printf("%-42s %9s %9s %9d\n", kIdleStates[i], cell(window, i).c_str(),
+                cell(terminal, i).c_str(), 0);
+  }
+  std::printf(
+      "(one run each; voluntary and nonvoluntary context switches of the program's threads,\n"
+      "and of the help's, over %lld s after %lld s left alone)\n",
+      static_cast<long long>(std::chrono::seconds(kIdleSpan).count()),
+      static_cast<long long>(std::chrono::seconds(kSettle).count()));
+}
+
 bool Runs(const char* program) { return access(program, X_OK) == 0; }
 
 // The four figures of one program, in the order of the table.
@@ -459,14 +741,7 @@ std::vector<Figures> Measure(const std::string& program, const std::string& othe
   return all;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--exec") == 0) return ExecWhenTold(argc, argv);
-  if (argc < 3 || argc > 5) {
-    std::fprintf(stderr, "uso: osc_startup PROGRAMA SUELO [RONDAS [OTRO_PROGRAMA]]\n");
-    return 2;
-  }
+void Bench(int argc, char** argv) {
   const std::string program = argv[1], floor_program = argv[2];
   const int rounds = argc >= 4 ? std::atoi(argv[3]) : 30;
   if (rounds < 1) Fail("las rondas han de ser al menos 1");
@@ -492,5 +767,31 @@ int main(int argc, char** argv) {
   const std::vector<Figures> all = Measure(program, other, floor_program, rounds, x, tmux);
   Print(all, 1);
   if (!other.empty()) std::printf("[other]: %s\n", other.c_str());
+
+  IdleRates window, terminal;
+  if (x && Runs("/usr/bin/xdotool")) {
+    window = x->WindowIdle(program);
+  } else if (x) {
+    std::fprintf(stderr, "osc_startup: sin xdotool, la ventana en reposo no se mide\n");
+  }
+  if (tmux) terminal = tmux->TerminalIdle(program);
+  PrintIdle(window, terminal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--exec") == 0) return ExecWhenTold(argc, argv);
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "uso: osc_startup PROGRAMA SUELO [RONDAS [OTRO_PROGRAMA]]\n");
+    return 2;
+  }
+  try {
+    Bench(argc, argv);
+  } catch (const Failed& failed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "osc_startup: %s\n", failed.what.c_str());
+    return 1;
+  }
   return 0;
 }
