@@ -56,6 +56,8 @@ TEST(WrapWords, LinesBrokenAtBlanksWithinTheWidth) {
       {"ab    cd", 4, {"ab", "cd"}},              // a run of blanks between lines goes
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // a word longer than a line
       {"a bcdefghij", 4, {"a", "bcde", "fghi", "j"}},
+      {"tensi\u00f3n 1 Vpp", 11, {"tensi\u00f3n", "1 Vpp"}},  // a number keeps its unit
+      {"1 Vpp", 3, {"1", "Vpp"}},                             // unless nothing else breaks the line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
@@ -104,8 +106,8 @@ TEST(PutWords, TheSettingsThenTheEntryOnTheLastRowInGreyOnBlack) {
   EXPECT_EQ(Rows(grid), (std::vector<std::string>{
                             "",
                             "Sensibilidad 200 mV por divisi\u00f3n; base de tiempos",
-                            "100 \u00b5s por divisi\u00f3n; frecuencia 1.0 KHz; tensi\u00f3n 1",
-                            "Vpp",
+                            "100 \u00b5s por divisi\u00f3n; frecuencia 1.0 KHz; tensi\u00f3n",
+                            "1 Vpp",
                             "",
                             "",
                         }));

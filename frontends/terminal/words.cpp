@@ -61,8 +61,15 @@ std::vector<std::u32string> WrapWords(std::u32string_view text, int width) {
     std::size_t end = rest.size();
     std::size_t next = end;
     if (rest.size() > limit) {
-      // The last blank that leaves the line within the width, else the width itself.
-      const std::size_t blank = rest.rfind(U' ', limit);
+      // The last blank that leaves the line within the width, one that keeps a number with its
+      // unit ("1 Vpp") first; else the width itself.
+      const std::size_t last = rest.rfind(U' ', limit);
+      std::size_t blank = last;
+      while (blank != std::u32string_view::npos && blank > 0 && rest[blank - 1] >= U'0' &&
+             rest[blank - 1] <= U'9') {
+        blank = rest.rfind(U' ', blank - 1);
+      }
+      if (blank == std::u32string_view::npos || blank == 0) blank = last;
       end = blank == std::u32string_view::npos || blank == 0 ? limit : blank;
       next = end;
     }
