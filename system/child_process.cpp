@@ -152,17 +152,6 @@ std::vector<pid_t> ProcessTree(pid_t pid) {
   return tree;
 }
 
-// True once a process is gone or no more than a corpse waiting for its parent.
-bool Gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  // The state follows the command's name, which is in parentheses and may hold any character.
-  const std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() &&
-         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
-}
-
 // Appends a number's decimal digits to `out`; async-signal-safe.
 char* AppendNumber(char* out, long number) {
   char digits[24];
@@ -211,6 +200,16 @@ std::size_t ChildrenNow(pid_t pid, pid_t* out, std::size_t room) {
 }
 
 }  // namespace
+
+bool ProcessGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  // The state follows the command's name, which is in parentheses and may hold any character.
+  const std::size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() &&
+         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+}
 
 std::string ProgramFolder() {
   char name[PATH_MAX];
@@ -319,7 +318,7 @@ void HangUp(pid_t pid) {
   bool reaped = false;
   const auto all_gone = [&] {
     reaped = reaped || ChildEnded(pid);
-    return reaped && std::all_of(tree.begin() + 1, tree.end(), Gone);
+    return reaped && std::all_of(tree.begin() + 1, tree.end(), ProcessGone);
   };
   const auto deadline = std::chrono::steady_clock::now() + kHangUpGrace;
   while (!all_gone() && std::chrono::steady_clock::now() < deadline) {
@@ -332,7 +331,7 @@ void HangUp(pid_t pid) {
     left.insert(left.end(), now.begin(), now.end());
   }
   for (const pid_t p : left) {
-    if (p != pid && !Gone(p)) kill(p, SIGKILL);
+    if (p != pid && !ProcessGone(p)) kill(p, SIGKILL);
   }
   if (!reaped) {
     kill(pid, SIGKILL);

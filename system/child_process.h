@@ -54,6 +54,9 @@ Result<pid_t> StartShell(std::string_view command, const ChildStdio& stdio,
 // True once the child has ended (and has been reaped); never blocks.
 bool ChildEnded(pid_t pid);
 
+// True once a process (not only a child) is gone or no more than a corpse waiting for its parent.
+bool ProcessGone(pid_t pid);
+
 // Waits for the child to end.
 void WaitForChild(pid_t pid);
 

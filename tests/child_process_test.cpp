@@ -166,11 +166,8 @@ TEST(ChildProcess, KillNowEndsTheChildAndWhatItStarted) {
   display::KillNow(*child);
   display::WaitForChild(*child);
   for (const pid_t started : {first, second}) {
-    bool ended = false;
-    for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(started)); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(ended) << "process " << started << " still runs";
+    EXPECT_TRUE(testing_support::ProcessEndsSoon(started))
+        << "process " << started << " still runs";
   }
   fs::remove(file);
 }

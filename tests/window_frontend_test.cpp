@@ -298,11 +298,7 @@ TEST_F(WindowFrontendTest, ClosingWhileTheHelpRunsLeavesNoChild) {
   std::ifstream pid_file(folder_ / "child.pid");
   pid_t pid = 0;
   ASSERT_TRUE(pid_file >> pid);
-  bool ended = false;
-  for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(ended) << "process " << pid << " still runs";
+  EXPECT_TRUE(testing_support::ProcessEndsSoon(pid)) << "process " << pid << " still runs";
 }
 
 // Every end while the help runs ends the help and what it started: a signal, and a crash.
@@ -329,11 +325,7 @@ TEST_F(WindowFrontendTest, ASignalWhileTheHelpRunsLeavesNoChild) {
     std::ifstream pid_file(folder_ / "child.pid");
     pid_t pid = 0;
     ASSERT_TRUE(pid_file >> pid);
-    bool ended = false;
-    for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(ended) << "process " << pid << " still runs";
+    EXPECT_TRUE(testing_support::ProcessEndsSoon(pid)) << "process " << pid << " still runs";
   }
 }
 
@@ -364,11 +356,7 @@ TEST_F(WindowFrontendTest, ACrashWhileTheHelpRunsKillsIt) {
   std::ifstream pids(pid_file);
   pid_t pid = 0;
   ASSERT_TRUE(pids >> pid);
-  bool ended = false;
-  for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(ended) << "process " << pid << " still runs";
+  EXPECT_TRUE(testing_support::ProcessEndsSoon(pid)) << "process " << pid << " still runs";
 }
 
 TEST_F(WindowFrontendTest, EndWaitsForAKeyPressNotAModifier) {

@@ -821,10 +821,7 @@ TEST_F(WindowXvfbTest, LosingTheXServerEndsWithTheProgramsOwnLineAndStatusOne) {
     EXPECT_EQ(ReadFile(folder_ / "window.err"),
               "osciloscopio: se ha perdido la conexi\u00f3n con la pantalla\n");
     for (const pid_t pid : helps) {
-      bool ended = false;
-      for (int i = 0; i < 200 && !(ended = testing_support::ProcessEnded(pid)); ++i)
-        std::this_thread::sleep_for(10ms);
-      EXPECT_TRUE(ended) << "process " << pid << " still runs";
+      EXPECT_TRUE(testing_support::ProcessEndsSoon(pid)) << "process " << pid << " still runs";
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/instrument.h"
+#include "system/child_process.h"
 #include "tests/support/scripted_headless.h"
 
 namespace testing_support {
@@ -87,13 +88,14 @@ display::Outcome RunSession(std::deque<std::string> keys) {
   return display::RunProgram(frontend, app::RunInstrument);
 }
 
-bool ProcessEnded(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t paren = text.rfind(')');
-  return paren != std::string::npos && paren + 2 < text.size() &&
-         (text[paren + 2] == 'Z' || text[paren + 2] == 'X');
+bool ProcessEnded(pid_t pid) { return display::ProcessGone(pid); }
+
+bool ProcessEndsSoon(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    if (ProcessEnded(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ProcessEnded(pid);
 }
 
 std::vector<std::string> DesktopLibrariesNamed(const std::string& text) {

@@ -55,6 +55,9 @@ Finished RunProgramFile(const std::string& program, std::vector<std::string> arg
 // True once the process is gone or no more than a corpse waiting to be reaped.
 bool ProcessEnded(pid_t pid);
 
+// Whether the process ends within two seconds, asked every 10 ms.
+bool ProcessEndsSoon(pid_t pid);
+
 // The shared objects of the desktop (SDL2, X11 and its relatives, Wayland, GL, sound) that `text`
 // names by their path (".../libSDL2-2.0.so.0"), as /proc/PID/maps or the dynamic loader's log
 // (LD_DEBUG=files) name what a process has mapped; empty when it names none.
