@@ -27,6 +27,26 @@ int Outside(int at, int first, int size) {
   return std::max(0, at - (first + size - 1));
 }
 
+bool ShowsSamePicture(const Screen& shown, const Screen& screen) {
+  if (shown.mode != screen.mode) return false;
+  if (screen.mode == Mode::kGraphics) return shown.pixels == screen.pixels;
+  return shown.text == screen.text && shown.cursor_visible == screen.cursor_visible &&
+         (!shown.cursor_visible ||
+          (shown.cursor_row == screen.cursor_row && shown.cursor_column == screen.cursor_column));
+}
+
+void KeepPicture(Screen& shown, const Screen& screen) {
+  shown.mode = screen.mode;
+  if (screen.mode == Mode::kGraphics) {
+    shown.pixels = screen.pixels;
+    return;
+  }
+  shown.text = screen.text;
+  shown.cursor_visible = screen.cursor_visible;
+  shown.cursor_row = screen.cursor_row;
+  shown.cursor_column = screen.cursor_column;
+}
+
 }  // namespace
 
 std::optional<std::string> KeyAt(const Screen& screen, double across, double down, int slack) {
@@ -56,24 +76,11 @@ std::string ScreenInWords(const Screen& screen) {
   return line;
 }
 
-bool ShowsSamePicture(const Screen& shown, const Screen& screen) {
-  if (shown.mode != screen.mode) return false;
-  if (screen.mode == Mode::kGraphics) return shown.pixels == screen.pixels;
-  return shown.text == screen.text && shown.cursor_visible == screen.cursor_visible &&
-         (!shown.cursor_visible ||
-          (shown.cursor_row == screen.cursor_row && shown.cursor_column == screen.cursor_column));
-}
-
-void KeepPicture(Screen& shown, const Screen& screen) {
-  shown.mode = screen.mode;
-  if (screen.mode == Mode::kGraphics) {
-    shown.pixels = screen.pixels;
-    return;
-  }
-  shown.text = screen.text;
-  shown.cursor_visible = screen.cursor_visible;
-  shown.cursor_row = screen.cursor_row;
-  shown.cursor_column = screen.cursor_column;
+bool ShownPicture::Update(const Screen& screen) {
+  if (valid_ && ShowsSamePicture(shown_, screen)) return false;
+  KeepPicture(shown_, screen);
+  valid_ = true;
+  return true;
 }
 
 }  // namespace display

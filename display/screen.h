@@ -71,14 +71,24 @@ struct Screen {
   ScreenWords words;
 };
 
-// Whether `shown` shows the picture of `screen`: the same mode and, in graphics mode, the same
-// pixels; in text mode the same cells and the same cursor. What a front-end compares before it
-// draws a frame again.
-bool ShowsSamePicture(const Screen& shown, const Screen& screen);
+// What a front-end has on show, so that it draws a frame only when the picture changed. Only the
+// mode's own picture is kept (and the text cursor in text mode), so that keeping it costs no more
+// than the picture on show.
+class ShownPicture {
+ public:
+  // Whether `screen` is to be drawn: nothing was shown yet, Forget was called since, or its
+  // picture is not the one on show: another mode, or in graphics mode other pixels, in text mode
+  // other cells or another cursor. When it is, its picture is kept as the one on show.
+  bool Update(const Screen& screen);
+  // The next Update draws whatever the screen holds, as after a resize or a cleared display.
+  void Forget() { valid_ = false; }
+  // The picture on show; in the mode's picture only.
+  const Screen& picture() const { return shown_; }
 
-// Makes `shown` show the picture of `screen`, taking only the mode's own picture (and the text
-// cursor in text mode), so that keeping it costs no more than the picture on show.
-void KeepPicture(Screen& shown, const Screen& screen);
+ private:
+  Screen shown_;
+  bool valid_ = false;
+};
 
 // The key of the key box under a point of the picture, if any. The point is given as fractions
 // of the picture's width and height from its top-left corner (0 to 1), whatever size it is shown

@@ -4,25 +4,58 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 
 namespace {
 
 TEST(KeyBufferTest, FullBufferDropsTheNewestKeys) {
   display::KeyBuffer buffer;
   for (int i = 0; i < 20; ++i) buffer.Push(std::string(1, static_cast<char>('a' + i)));
-  buffer.PushScreenshot();  // a picture is no key and is never dropped
-  EXPECT_TRUE(buffer.HasScreenshot());
+  EXPECT_TRUE(buffer.QueuePicture());  // a picture is no key and is never dropped
   std::string read;
-  while (!buffer.empty()) {
-    const display::KeyBuffer::Entry entry = buffer.Pop();
-    const std::string* key = std::get_if<std::string>(&entry);
-    read += key != nullptr ? *key : std::string("*");
-  }
+  const auto take = [&read] { read += '*'; };
+  while (!buffer.empty()) read += buffer.NextKey(take);
   EXPECT_EQ(read, "abcdefghijklmno*");
-  EXPECT_FALSE(buffer.HasScreenshot());
   buffer.Push("p");  // room again
-  EXPECT_EQ(std::get<std::string>(buffer.Pop()), "p");
+  EXPECT_EQ(buffer.NextKey(take), "p");
+  EXPECT_EQ(read, "abcdefghijklmno*");
+}
+
+TEST(KeyBufferTest, APictureWithNoKeyWaitingIsTakenAtOnce) {
+  display::KeyBuffer buffer;
+  EXPECT_FALSE(buffer.QueuePicture());
+  EXPECT_TRUE(buffer.empty());
+}
+
+TEST(KeyBufferTest, PicturesAreTakenWhenTheKeysBeforeThemHaveBeenRead) {
+  display::KeyBuffer buffer;
+  std::string log;
+  const auto take = [&log] { log += '*'; };
+  buffer.Push("a");
+  EXPECT_TRUE(buffer.QueuePicture());
+  EXPECT_TRUE(buffer.QueuePicture());
+  buffer.Push("b");
+  log += buffer.NextKey(take);
+  log += buffer.NextKey(take);
+  EXPECT_EQ(log, "a**b");
+  EXPECT_TRUE(buffer.QueuePicture() == false && buffer.NextKey(take).empty());
+}
+
+TEST(KeyBufferTest, FinishTakesAPictureBehindKeysAndDropsThem) {
+  std::string log;
+  const auto take = [&log] { log += '*'; };
+  display::KeyBuffer with_picture;
+  with_picture.Push("a");
+  EXPECT_TRUE(with_picture.QueuePicture());
+  with_picture.Push("b");
+  with_picture.Finish(take);
+  EXPECT_EQ(log, "*");
+  EXPECT_TRUE(with_picture.empty());
+
+  display::KeyBuffer keys_only;
+  keys_only.Push("a");
+  keys_only.Finish(take);
+  EXPECT_EQ(log, "*");
+  EXPECT_TRUE(keys_only.empty());
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "display/input/key_buffer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace display {
@@ -12,25 +11,33 @@ void KeyBuffer::Push(std::string key) {
   ++keys_;
 }
 
-void KeyBuffer::PushScreenshot() { entries_.emplace_back(ScreenshotRequest{}); }
-
-KeyBuffer::Entry KeyBuffer::Pop() {
-  assert(!entries_.empty());
-  Entry entry = std::move(entries_.front());
-  entries_.pop_front();
-  if (std::holds_alternative<std::string>(entry)) --keys_;
-  return entry;
+bool KeyBuffer::QueuePicture() {
+  if (entries_.empty()) return false;
+  entries_.emplace_back(ScreenshotRequest{});
+  return true;
 }
 
-bool KeyBuffer::HasScreenshot() const {
-  return std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+std::string KeyBuffer::NextKey(const TakePicture& take) {
+  while (!entries_.empty()) {
+    Entry entry = std::move(entries_.front());
+    entries_.pop_front();
+    if (std::string* key = std::get_if<std::string>(&entry)) {
+      --keys_;
+      return std::move(*key);
+    }
+    // The keys typed before the picture was asked for have all been read and acted on.
+    take();
+  }
+  return {};
+}
+
+void KeyBuffer::Finish(const TakePicture& take) {
+  const bool picture = std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
     return std::holds_alternative<ScreenshotRequest>(entry);
   });
-}
-
-void KeyBuffer::Clear() {
   entries_.clear();
   keys_ = 0;
+  if (picture) take();
 }
 
 }  // namespace display

@@ -258,15 +258,6 @@ std::string MoveTo(int row, int column) {
   return "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
 }
 
-bool SameScreen(const Screen& a, const Screen& b) {
-  if (a.mode != b.mode || a.cursor_visible != b.cursor_visible) return false;
-  if (a.cursor_visible && (a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column)) {
-    return false;
-  }
-  // In graphics mode the words too, which may be shown below the picture.
-  return a.mode == Mode::kText ? a.text == b.text : a.pixels == b.pixels && a.words == b.words;
-}
-
 }  // namespace
 
 TerminalGraphics ChooseGraphics(const TerminalAnswers& answers) {
@@ -383,14 +374,18 @@ void TerminalFrontend::Present(const Screen& screen) {
     g_terminal.redraw = 0;
     redraw_ = true;
   }
-  if (!redraw_ && shown_valid_ && SameScreen(screen, shown_)) return;
+  bool anew = redraw_ || !drawn_ || screen.mode != shown_.picture().mode;
+  if (anew) shown_.Forget();
+  // In graphics mode the words are part of the frame, below the picture.
+  const bool words_changed = screen.mode == Mode::kGraphics && screen.words != words_drawn_;
+  if (!shown_.Update(screen) && !words_changed) return;
   // Settings that take more or fewer rows in words than laid out: the picture is fitted anew.
   if (screen.mode == Mode::kGraphics && layout_.words_rows > 0 &&
       SettingsRows(screen.words, columns_) != settings_rows_) {
-    redraw_ = true;
+    anew = true;
   }
   std::string out;
-  if (redraw_ || !shown_valid_ || screen.mode != shown_.mode) {
+  if (anew) {
     // Everything anew: the size may have changed, and images are gone with a cleared screen.
     Layout(screen);
     if (kitty_image_ != 0) out += kDeleteAllKittyImages;
@@ -403,8 +398,8 @@ void TerminalFrontend::Present(const Screen& screen) {
   }
   Draw(screen, out);
   WriteFrame(out);
-  shown_ = screen;
-  shown_valid_ = true;
+  words_drawn_ = screen.words;
+  drawn_ = true;
 }
 
 void TerminalFrontend::Draw(const Screen& screen, std::string& out) {

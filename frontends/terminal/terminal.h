@@ -99,8 +99,9 @@ class TerminalFrontend : public Frontend {
 
   // What the terminal shows.
   bool redraw_ = true;  // nothing is known: draw everything
-  bool shown_valid_ = false;
-  Screen shown_;
+  bool drawn_ = false;
+  ShownPicture shown_;
+  ScreenWords words_drawn_;  // below the graphics screen
   bool cursor_on_ = false;
   CellPainter painter_;
   IndexedImage sixel_shown_;  // the picture as the terminal shows it, empty when not shown

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 #include <utility>
-#include <variant>
 
 #include "display/errors.h"
 #include "display/image/picture.h"
@@ -51,12 +50,9 @@ void WebFrontend::Present(const Screen& screen) {
     page_.Say(said_, said_entering_);
   }
   presented_ = &screen;
-  const bool same = ShowsSamePicture(shown_, screen);
-  if (same && shown_ever_) return;
-  shown_ever_ = true;
-  KeepPicture(shown_, screen);
+  if (!shown_.Update(screen)) return;
   static const std::array<std::array<std::uint8_t, 4>, 16> kColours = CanvasColours();
-  const IndexedImage image = RenderScreen(shown_);
+  const IndexedImage image = RenderScreen(shown_.picture());
   canvas_.resize(image.pixels.size() * 4);
   std::uint8_t* out = canvas_.data();
   for (const std::uint8_t index : image.pixels) {
@@ -80,11 +76,7 @@ bool WebFrontend::Tap(double across, double down, int slack) {
 }
 
 void WebFrontend::SaveScreen() {
-  if (buffer_.empty()) {
-    page_.SaveScreen();
-  } else {
-    buffer_.PushScreenshot();
-  }
+  if (!buffer_.QueuePicture()) page_.SaveScreen();
 }
 
 std::string WebFrontend::NextKey(const Screen& screen) {
@@ -98,14 +90,10 @@ std::string WebFrontend::NextKey(const Screen& screen) {
       Present(screen);
       page_.Sleep(-1, true);
     }
-    KeyBuffer::Entry entry = buffer_.Pop();
-    if (std::holds_alternative<ScreenshotRequest>(entry)) {
-      // The keys typed before the picture was asked for have all been read and acted on.
+    key = buffer_.NextKey([&] {
       Present(screen);
       page_.SaveScreen();
-    } else {
-      key = std::move(std::get<std::string>(entry));
-    }
+    });
   }
   played_ += KeyScriptForm(key);
   return key;
@@ -146,10 +134,7 @@ void WebFrontend::End(const Screen& screen) {
   if (ended_) return;
   Present(screen);
   ended_ = true;
-  // Keys typed while the notice was being written were for the program, which reads no more; a
-  // picture asked for behind them shows the screen it ended on.
-  if (buffer_.HasScreenshot()) page_.SaveScreen();
-  buffer_.Clear();
+  buffer_.Finish([this] { page_.SaveScreen(); });
   script_.clear();
 }
 

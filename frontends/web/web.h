@@ -61,13 +61,12 @@ class WebFrontend : public Frontend {
   std::deque<std::string> script_;
   KeyBuffer buffer_;
   std::string played_;
-  Screen shown_;  // the picture on the canvas
+  ShownPicture shown_;  // the picture on the canvas
   // The screen last presented. The program runs only between the page's events and presents its
   // screen before each sleep, so while an event is handled this is the screen on show.
   const Screen* presented_ = nullptr;
   std::string said_;
   bool said_entering_ = false;
-  bool shown_ever_ = false;
   std::vector<std::uint8_t> canvas_;  // the canvas's RGBA bytes of what is shown
   bool ended_ = false;
   TickClock clock_;

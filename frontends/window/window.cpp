@@ -347,13 +347,9 @@ WindowFrontend::~WindowFrontend() {
 
 void WindowFrontend::Present(const Screen& screen) { Show(screen); }
 
-bool WindowFrontend::Show(const Screen& screen) {
+void WindowFrontend::Show(const Screen& screen) {
   presented_ = &screen;
-  const bool same = ShowsSamePicture(shown_, screen);
-  if (same && shown_ever_ && !dirty_) return false;
-  KeepPicture(shown_, screen);
-  Draw();
-  return !same;
+  if (shown_.Update(screen) || !shown_ever_ || dirty_) Draw();
 }
 
 std::string WindowFrontend::ReadKey(const Screen& screen) {
@@ -367,14 +363,10 @@ std::string WindowFrontend::ReadKey(const Screen& screen) {
       Wait(kNoSleep);
     }
     if (buffer_.empty()) return {};
-    KeyBuffer::Entry entry = buffer_.Pop();
-    if (std::holds_alternative<ScreenshotRequest>(entry)) {
-      // The keys typed before the picture was asked for have all been read and acted on.
+    key = buffer_.NextKey([&] {
       Present(screen);
       SaveScreen();
-    } else {
-      key = std::move(std::get<std::string>(entry));
-    }
+    });
   }
   return key;
 }
@@ -447,10 +439,7 @@ void WindowFrontend::End(const Screen& screen) {
   if (ended_) return;
   ended_ = true;
   Present(screen);
-  // Keys typed while the notice was being written were for the program, which reads no more;
-  // a picture asked for behind them shows the screen it ended on.
-  if (buffer_.HasScreenshot()) SaveScreen();
-  buffer_.Clear();
+  buffer_.Finish([this] { SaveScreen(); });
   route_ = KeyRoute::kEnding;
   end_key_ = false;
   SetTitle(kEndTitle);
@@ -591,11 +580,7 @@ void WindowFrontend::HandleKey(const SDL_Event& event) {
       ToggleFullscreen();
       return;
     case WindowKey::Action::kPrintScreen:
-      if (route_ == KeyRoute::kProgram && !buffer_.empty()) {
-        buffer_.PushScreenshot();
-      } else {
-        SaveScreen();
-      }
+      if (route_ != KeyRoute::kProgram || !buffer_.QueuePicture()) SaveScreen();
       return;
     default:
       RouteKey(event, key);
@@ -665,8 +650,8 @@ void WindowFrontend::Draw() {
     shown_ever_ = true;
   }
   if (!WithinLargestDisplay()) return;
-  IndexedImage image = RenderScreen(shown_);
-  if (route_ == KeyRoute::kCommand) DrawTextCursor(shown_, image);
+  IndexedImage image = RenderScreen(shown_.picture());
+  if (route_ == KeyRoute::kCommand) DrawTextCursor(shown_.picture(), image);
   UploadPicture(image);
 
   int output_w = 0, output_h = 0;
@@ -765,7 +750,7 @@ void WindowFrontend::EnterFullscreen() {
 }
 
 void WindowFrontend::SaveScreen() {
-  const Result<std::string> saved = WriteNewPng(ScreenshotNames(), RenderScreen(shown_));
+  const Result<std::string> saved = WriteNewPng(ScreenshotNames(), RenderScreen(shown_.picture()));
   if (saved) {
     std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", saved->c_str());
     ShowNotice("pantalla guardada en " + *saved);

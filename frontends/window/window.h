@@ -86,9 +86,9 @@ class WindowFrontend : public Frontend {
   void HandleKey(const SDL_Event& event);
   void RouteKey(const SDL_Event& event, WindowKey& key);
   void HandleClick(const SDL_MouseButtonEvent& click);
-  // Present, telling whether the screen had changed.
-  bool Show(const Screen& screen);
-  // The screen as shown_ holds it, fitted into the window.
+  // Draws the screen where its picture changed or the window needs drawing.
+  void Show(const Screen& screen);
+  // The picture shown_ holds, fitted into the window.
   void Draw();
   // Whether the window is no larger than the largest display; if it is, it is made so.
   bool WithinLargestDisplay();
@@ -124,8 +124,8 @@ class WindowFrontend : public Frontend {
   SDL_Texture* stage_ = nullptr;  // the picture enlarged to an integer multiple, then smoothed
   int stage_w_ = 0, stage_h_ = 0;
   bool shown_ever_ = false;
-  bool dirty_ = true;  // the window needs drawing whatever the screen holds
-  Screen shown_;       // what the window shows
+  bool dirty_ = true;   // the window needs drawing whatever the screen holds
+  ShownPicture shown_;  // what the window shows
   // The screen it was shown from, with its key boxes.
   const Screen* presented_ = nullptr;
   KeyMapper mapper_;
