@@ -175,8 +175,8 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
 // with the front-end `chosen` (none when none can be opened), the standard output and one another.
 // Complains of the first that fails.
 bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chosen) {
-  if (options.screenshot && (chosen == nullptr || chosen->name != "headless")) {
-    Complain("--screenshot solo vale con --headless");
+  if (const display::Status fits = cli::CheckOnlyWith(options, chosen); !fits) {
+    Complain(fits.failure().message);
     return false;
   }
   if (ScreenshotToStandardOutput(options) && !cli::StandardOutputClosed() &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -12,15 +13,84 @@ using display::Failure;
 using display::FrontendEntry;
 using display::Status;
 
-// "--headless | --window | --terminal", or with another separator and last separator.
-std::string FrontendOptions(std::string_view separator, std::string_view last) {
+// The options, in the order the usage and --help list them, after the front-ends.
+constexpr OptionEntry kOptions[] = {
+    {.name = "--keys",
+     .value = Value::kText,
+     .value_name = "GUION",
+     .group = "keys",
+     .help = "teclea el guion al empezar (por ejemplo 'F2500<Enter>')",
+     .text = &Options::keys},
+    {.name = "--keys-file",
+     .value = Value::kInputFile,
+     .value_name = "ARCHIVO",
+     .group = "keys",
+     .help = "lo mismo, con el guion tomado de un archivo",
+     .text = &Options::keys_file},
+    {.name = "--screenshot",
+     .value = Value::kOutputFile,
+     .value_name = "ARCHIVO",
+     .usage_value = "ARCHIVO.png",
+     .dash_is_standard = true,
+     .starts_usage_line = true,
+     .help = "al acabar una sesi\u00f3n --headless, guarda la pantalla en PNG\n"
+             "(el nombre acaba en .png; con - la escribe por la salida\n"
+             "est\u00e1ndar), y cada <Foto> del guion, numerada",
+     .only_with = "headless",
+     .text = &Options::screenshot},
+    {.name = "--scale",
+     .value = Value::kNumber,
+     .value_name = "N",
+     .help = "ventana, o imagen de --headless, de N veces 640 x 480",
+     .min = 1,
+     .max = 16,
+     .number = [](Options& options, int n) { options.settings.scale = n; }},
+    {.name = "--fullscreen",
+     .help = "ventana a pantalla completa",
+     .not_with = "headless",
+     .not_with_because = "que no tiene ventana",
+     .flag = [](Options& options) { options.settings.fullscreen = true; }},
+    {.name = "--record",
+     .value = Value::kOutputFile,
+     .value_name = "ARCHIVO",
+     .help = "guarda las teclas pulsadas como guion",
+     .text = &Options::record},
+    {.name = "--help",
+     .alias = "-h",
+     .starts_usage_line = true,
+     .help = "muestra esta ayuda",
+     .flag = [](Options& options) { options.help = true; }},
+    {.name = "--version",
+     .help = "muestra la versi\u00f3n",
+     .flag = [](Options& options) { options.version = true; }},
+};
+
+// "--a, --b y --c", or with another separator and last separator.
+std::string Listed(const std::vector<std::string>& names, std::string_view separator,
+                   std::string_view last) {
   std::string text;
-  const auto frontends = display::Frontends();
-  for (std::size_t i = 0; i < frontends.size(); ++i) {
-    if (i > 0) text += i + 1 < frontends.size() ? separator : last;
-    text += "--" + std::string(frontends[i].name);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 < names.size() ? separator : last;
+    text += names[i];
   }
   return text;
+}
+
+std::string FrontendOptions(std::string_view separator, std::string_view last) {
+  std::vector<std::string> names;
+  for (const FrontendEntry& frontend : display::Frontends()) {
+    names.push_back("--" + std::string(frontend.name));
+  }
+  return Listed(names, separator, last);
+}
+
+std::string GroupOptions(std::string_view group, std::string_view separator,
+                         std::string_view last) {
+  std::vector<std::string> names;
+  for (const OptionEntry& row : kOptions) {
+    if (row.group == group) names.emplace_back(row.name);
+  }
+  return Listed(names, separator, last);
 }
 
 // The front-end an argument names, if it names one.
@@ -28,63 +98,82 @@ const FrontendEntry* NamedFrontend(std::string_view arg) {
   return arg.starts_with("--") ? display::FindFrontend(arg.substr(2)) : nullptr;
 }
 
-bool TakesValue(std::string_view arg) {
-  return arg == "--keys" || arg == "--keys-file" || arg == "--screenshot" || arg == "--record" ||
-         arg == "--scale";
+const OptionEntry* NamedOption(std::string_view arg) {
+  for (const OptionEntry& row : kOptions) {
+    if (arg == row.name || (!row.alias.empty() && arg == row.alias)) return &row;
+  }
+  return nullptr;
+}
+
+bool Given(const Options& options, const OptionEntry& row) {
+  return std::find(options.given.begin(), options.given.end(), &row) != options.given.end();
+}
+
+// Each option once: a second one is more likely a slip than a change of mind.
+Failure Repeated(std::string_view name) {
+  return {"la opci\u00f3n " + std::string(name) + " est\u00e1 repetida"};
 }
 
 Status ChooseFrontend(const FrontendEntry& frontend, Options& options) {
-  if (options.frontend != nullptr && options.frontend != &frontend) {
+  if (options.frontend == &frontend) return Repeated("--" + std::string(frontend.name));
+  if (options.frontend != nullptr) {
     return Failure{"elija solo una de " + FrontendOptions(", ", " y ")};
   }
   options.frontend = &frontend;
   return Done{};
 }
 
-display::Result<int> ParseScale(const std::string& value) {
+display::Result<int> ParseNumber(const OptionEntry& row, const std::string& value) {
   int n = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-  if (ec != std::errc{} || end != value.data() + value.size() || n < 1 || n > 16) {
-    return Failure{"--scale necesita un n\u00famero entero de 1 a 16"};
+  if (ec != std::errc{} || end != value.data() + value.size() || n < row.min || n > row.max) {
+    return Failure{std::string(row.name) + " necesita un n\u00famero entero de " +
+                   std::to_string(row.min) + " a " + std::to_string(row.max)};
   }
   return n;
 }
 
-// The options that name a file: an empty name names none.
-bool NamesAFile(std::string_view arg) {
-  return arg == "--keys-file" || arg == "--screenshot" || arg == "--record";
-}
-
-Status SetValue(std::string_view arg, const std::string& value, Options& options) {
-  if (NamesAFile(arg) && value.empty()) {
-    return Failure{"la opci\u00f3n " + std::string(arg) + " necesita el nombre de un archivo"};
+// Takes the option of `row` with its value (null: none left on the command line).
+Status SetOption(const OptionEntry& row, const std::string* value, Options& options) {
+  const std::string name(row.name);
+  if (Given(options, row)) return Repeated(name);
+  options.given.push_back(&row);
+  if (row.value != Value::kNone && value == nullptr) {
+    return Failure{"la opci\u00f3n " + name + " necesita un valor"};
   }
-  if (arg == "--keys" || arg == "--keys-file") {
-    if (options.keys || options.keys_file) return Failure{"elija solo una de --keys y --keys-file"};
-    (arg == "--keys" ? options.keys : options.keys_file) = value;
-  } else if (arg == "--screenshot") {
-    options.screenshot = value;
-  } else if (arg == "--record") {
-    options.record = value;
-  } else {
-    const display::Result<int> scale = ParseScale(value);
-    if (!scale) return scale.failure();
-    options.settings.scale = *scale;
+  if ((row.value == Value::kInputFile || row.value == Value::kOutputFile) && value->empty()) {
+    return Failure{"la opci\u00f3n " + name + " necesita el nombre de un archivo"};
   }
-  return Done{};
-}
-
-Status SetFlag(std::string_view arg, Options& options) {
-  if (arg == "--fullscreen") {
-    options.settings.fullscreen = true;
-  } else if (arg == "--help" || arg == "-h") {
-    options.help = true;
-  } else if (arg == "--version") {
-    options.version = true;
-  } else {
-    return Failure{"opci\u00f3n desconocida: " + std::string(arg)};
+  for (const OptionEntry& other : kOptions) {
+    if (&other != &row && !row.group.empty() && other.group == row.group && Given(options, other)) {
+      return Failure{"elija solo una de " + GroupOptions(row.group, ", ", " y ")};
+    }
+  }
+  switch (row.value) {
+    case Value::kNone:
+      row.flag(options);
+      break;
+    case Value::kNumber: {
+      const display::Result<int> number = ParseNumber(row, *value);
+      if (!number) return number.failure();
+      row.number(options, *number);
+      break;
+    }
+    case Value::kText:
+    case Value::kInputFile:
+    case Value::kOutputFile:
+      options.*row.text = *value;
+      break;
   }
   return Done{};
+}
+
+// The option and its value as the usage (`usage`) or --help names them.
+std::string Spelled(const OptionEntry& row, bool usage) {
+  if (row.value == Value::kNone) return std::string(row.name);
+  const std::string_view value =
+      usage && !row.usage_value.empty() ? row.usage_value : row.value_name;
+  return std::string(row.name) + " " + std::string(value);
 }
 
 // Two columns: the option, then what it does.
@@ -94,9 +183,6 @@ std::string OptionLine(std::string_view option, std::string_view text) {
   line.append(line.size() < kTextColumn ? kTextColumn - line.size() : 1, ' ');
   return line + std::string(text) + "\n";
 }
-
-// The option an argument is, as --help names it.
-std::string_view OptionName(std::string_view arg) { return arg == "-h" ? "--help" : arg; }
 
 // The keys, as the help program tells them, and the window's own.
 constexpr std::string_view kKeysText =
@@ -141,41 +227,57 @@ constexpr std::string_view kScriptText =
 
 }  // namespace
 
+std::span<const OptionEntry> OptionTable() { return kOptions; }
+
 display::Result<Options> ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  std::vector<std::string_view> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    // Each option once: a second one is more likely a slip than a change of mind.
-    const std::string_view name = OptionName(arg);
-    if (std::find(given.begin(), given.end(), name) != given.end()) {
-      return Failure{"la opci\u00f3n " + std::string(name) + " est\u00e1 repetida"};
-    }
-    given.push_back(name);
     Status step = Done{};
     if (const FrontendEntry* frontend = NamedFrontend(arg)) {
       step = ChooseFrontend(*frontend, options);
-    } else if (TakesValue(arg)) {
-      if (i + 1 >= args.size()) return Failure{"la opci\u00f3n " + arg + " necesita un valor"};
-      step = SetValue(arg, args[++i], options);
+    } else if (const OptionEntry* row = NamedOption(arg)) {
+      const bool has_value = row->value != Value::kNone && i + 1 < args.size();
+      step = SetOption(*row, has_value ? &args[++i] : nullptr, options);
     } else {
-      step = SetFlag(arg, options);
+      return Failure{"opci\u00f3n desconocida: " + arg};
     }
     if (!step) return step.failure();
   }
-  if (options.settings.fullscreen && options.frontend != nullptr &&
-      options.frontend->name == "headless") {
-    return Failure{"--fullscreen no vale con --headless, que no tiene ventana"};
+  for (const OptionEntry* row : options.given) {
+    if (!row->not_with.empty() && options.frontend != nullptr &&
+        options.frontend->name == row->not_with) {
+      return Failure{std::string(row->name) + " no vale con --" + std::string(row->not_with) +
+                     ", " + std::string(row->not_with_because)};
+    }
   }
   return options;
 }
 
+Status CheckOnlyWith(const Options& options, const FrontendEntry* chosen) {
+  for (const OptionEntry* row : options.given) {
+    if (!row->only_with.empty() && (chosen == nullptr || chosen->name != row->only_with)) {
+      return Failure{std::string(row->name) + " solo vale con --" + std::string(row->only_with)};
+    }
+  }
+  return Done{};
+}
+
 std::string UsageText() {
-  return "Uso: osciloscopio [" + FrontendOptions(" | ", " | ") +
-         "] [--keys GUION | --keys-file ARCHIVO]\n"
-         "                  [--screenshot ARCHIVO.png] [--scale N] [--fullscreen] [--record "
-         "ARCHIVO]\n"
-         "                  [--help] [--version]\n";
+  constexpr std::string_view kStart = "Uso: osciloscopio ";
+  std::string text = std::string(kStart) + "[" + FrontendOptions(" | ", " | ") + "]";
+  std::string_view group;
+  for (const OptionEntry& row : kOptions) {
+    if (!row.group.empty() && row.group == group) {
+      text.back() = ' ';
+      text += "| ";
+    } else {
+      text += row.starts_usage_line ? "\n" + std::string(kStart.size(), ' ') + "[" : " [";
+    }
+    text += Spelled(row, true) + "]";
+    group = row.group;
+  }
+  return text + "\n";
 }
 
 std::string HelpText() {
@@ -183,17 +285,16 @@ std::string HelpText() {
   for (const FrontendEntry& frontend : display::Frontends()) {
     text += OptionLine("--" + std::string(frontend.name), frontend.help);
   }
-  text += OptionLine("--keys GUION", "teclea el guion al empezar (por ejemplo 'F2500<Enter>')");
-  text += OptionLine("--keys-file ARCHIVO", "lo mismo, con el guion tomado de un archivo");
-  text += OptionLine("--screenshot ARCHIVO",
-                     "al acabar una sesi\u00f3n --headless, guarda la pantalla en PNG");
-  text += OptionLine("", "(el nombre acaba en .png; con - la escribe por la salida");
-  text += OptionLine("", "est\u00e1ndar), y cada <Foto> del guion, numerada");
-  text += OptionLine("--scale N", "ventana, o imagen de --headless, de N veces 640 x 480");
-  text += OptionLine("--fullscreen", "ventana a pantalla completa");
-  text += OptionLine("--record ARCHIVO", "guarda las teclas pulsadas como guion");
-  text += OptionLine("--help", "muestra esta ayuda");
-  text += OptionLine("--version", "muestra la versi\u00f3n");
+  for (const OptionEntry& row : kOptions) {
+    std::string option = Spelled(row, false);
+    for (std::size_t start = 0;;) {
+      const std::size_t end = row.help.find('\n', start);
+      text += OptionLine(option, row.help.substr(start, end - start));
+      if (end == std::string_view::npos) break;
+      option.clear();
+      start = end + 1;
+    }
+  }
   return text + "\n" + std::string(kKeysText) + "\n" + std::string(kRangesText) + "\n" +
          std::string(kScriptText);
 }

@@ -29,8 +29,9 @@ bool EndsWithPictureExtension(std::string_view name) {
   return true;
 }
 
+// A file named on the command line, by the option's row.
 struct NamedFile {
-  std::string_view option;
+  const OptionEntry* row;
   const std::string* path;
 };
 
@@ -85,17 +86,19 @@ display::Status WriteStandardOutput(std::string_view text, std::string_view what
 
 display::Status CheckDistinctFiles(const Options& options) {
   std::vector<NamedFile> files;
-  if (options.keys_file) files.push_back({"--keys-file", &*options.keys_file});
-  if (options.screenshot && *options.screenshot != "-") {
-    files.push_back({"--screenshot", &*options.screenshot});
+  for (const OptionEntry& row : OptionTable()) {
+    if (row.value != Value::kInputFile && row.value != Value::kOutputFile) continue;
+    const std::optional<std::string>& path = options.*row.text;
+    if (path && !(row.dash_is_standard && *path == "-")) files.push_back({&row, &*path});
   }
-  if (options.record) files.push_back({"--record", &*options.record});
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
-      if (SameFile(*files[i].path, *files[j].path)) {
-        return display::Failure{std::string(files[j].option) + " " + *files[j].path +
-                                " es el mismo archivo que " + std::string(files[i].option) + " " +
-                                *files[i].path + ": elija otro"};
+      const NamedFile &first = files[i], &second = files[j];
+      if (first.row->value == Value::kInputFile && second.row->value == Value::kInputFile) continue;
+      if (SameFile(*first.path, *second.path)) {
+        return display::Failure{std::string(second.row->name) + " " + *second.path +
+                                " es el mismo archivo que " + std::string(first.row->name) + " " +
+                                *first.path + ": elija otro"};
       }
     }
   }
