@@ -45,7 +45,7 @@ constexpr NoticeLine kNotice[] = {
 // One tick of the 18.2 Hz clock per step: the whole notice takes about 30 seconds.
 constexpr float kStepDelay = 0.06f;
 
-// Every step ends with a line end and a delay; the rows used end at 16, so nothing scrolls.
+// The rows used end at 16, so the line end never scrolls.
 void EndStep() {
   display::NewLine();
   display::Delay(kStepDelay);

@@ -9,7 +9,6 @@ namespace app {
 
 namespace {
 
-// An arrow key's legend: the arrow, given by its code page 437 code, in square brackets.
 std::string ArrowLegend(int code) { return "[" + display::CharacterFromCode(code) + "]"; }
 
 // The bezel: two outlines, and the ring between them painted black from a seed inside it.

@@ -1,5 +1,12 @@
 #include "display/tick_clock.h"
 
+#include <cmath>
+
+#include "display/display.h"
+#include "display/errors.h"
+#include "display/frontend.h"
+#include "display/services.h"
+
 namespace display {
 namespace {
 
@@ -26,6 +33,18 @@ TickClock::Clock::time_point TickClock::TimeOfTick(std::uint64_t tick) const {
       tick / kTicks * kPeriod + (tick % kTicks * kPeriod + kTicks - 1) / kTicks;
   return start_ +
          std::chrono::ceil<Clock::duration>(Nanoseconds(static_cast<std::int64_t>(nanoseconds)));
+}
+
+void Delay(float seconds) {
+  // Written so that a NaN fails as well.
+  if (!(seconds >= 0 && seconds <= 86400)) Fail(kIllegalFunctionCall);
+  // The rate is 298295 / 16384 ticks a second, so the product of a single-precision time with it
+  // is exact in double and rounds once, halves to even (the default rounding mode).
+  const auto ticks = static_cast<std::uint64_t>(
+      std::nearbyint(static_cast<double>(seconds) * TickClock::kTicksPerSecond));
+  Services& s = services();
+  // The wait ends at the n-th change of the counter, whenever within its tick the call came.
+  s.frontend->WaitForTick(s.frontend->Ticks() + ticks, s.screen);
 }
 
 }  // namespace display

@@ -138,7 +138,6 @@ void Reflow(std::string_view line, int columns, std::vector<std::string>& rows) 
   }
 }
 
-// A page's rows, and how many of them are the heading's.
 struct PageLayout {
   std::vector<std::string> rows;
   std::size_t heading_rows = 0;

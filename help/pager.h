@@ -27,7 +27,6 @@ enum class Request {
 // by another Esc, or by nothing, is Esc alone.
 std::size_t KeyLength(std::string_view bytes);
 
-// What one key asks for.
 Request Classify(std::string_view key);
 
 // The prompt of the last row under page `index` of `count` at the pages' own width of 80 columns,

@@ -24,7 +24,6 @@ struct UnicodeToCp437Entry {
 extern const UnicodeToCp437Entry kUnicodeToCp437[];
 extern const std::size_t kUnicodeToCp437Size;
 
-// The code page 437 byte of a Unicode character, if it has one.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
 
 inline bool GlyphPixel(std::uint8_t character, int x, int y) {

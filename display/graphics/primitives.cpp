@@ -15,7 +15,6 @@
 namespace display {
 namespace {
 
-// The parts of the services' state the drawing calls work on.
 GraphicsState& graphics() { return services().graphics; }
 Surface& surface() { return services().screen.pixels; }
 
