@@ -113,8 +113,8 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
   FileText checked(fd, path, false, copy->get());
   OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
                        display::CheckKeyScript(checked, path, std::move(pictures)));
-  return std::unique_ptr<display::KeySequence>(std::make_unique<display::ScriptReplay>(
-      std::make_unique<FileText>(copy, path, true), keys));
+  return std::unique_ptr<display::KeySequence>(
+      std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(copy, path, true), keys));
 }
 
 }  // namespace
