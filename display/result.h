@@ -73,7 +73,10 @@ using Status = Result<Done>;
 
 #define OSC_RESULT_CONCAT_INNER(a, b) a##b
 #define OSC_RESULT_CONCAT(a, b) OSC_RESULT_CONCAT_INNER(a, b)
+// `result` names a variable and `lhs` may be a declaration: neither can be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define OSC_ASSIGN_OR_RETURN_WITH(result, lhs, expr) \
   auto result = (expr);                              \
   if (!result) return result.failure();              \
-  lhs = std::move(*result)  // NOLINT(bugprone-macro-parentheses): lhs may be a declaration
+  lhs = std::move(*result)
+// NOLINTEND(bugprone-macro-parentheses)
