@@ -60,11 +60,11 @@ class FileText : public ScriptSource {
     if (n < 0) return CannotRead(path_, errno);
     offset_ += static_cast<std::uint64_t>(n);
     if (copy_ >= 0) {
-      const int error =
+      const display::Status copied =
           display::WriteAll(copy_, std::string_view(into, static_cast<std::size_t>(n)));
-      if (error != 0) {
+      if (!copied) {
         return Failure{"no se puede leer el guion " + path_ + ": no se puede copiar en " +
-                       TemporaryFolder() + ": " + display::SystemReason(error)};
+                       TemporaryFolder() + ": " + copied.failure().message};
       }
     }
     return static_cast<std::size_t>(n);
@@ -104,20 +104,17 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
   if (S_ISDIR(info.st_mode)) return CannotRead(path, EISDIR);
   if (S_ISREG(info.st_mode)) {
     FileText checked(fd, path, true);
-    const display::Result<std::uint64_t> keys =
-        display::CheckKeyScript(checked, path, std::move(pictures));
-    if (!keys) return keys.failure();
+    OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
+                         display::CheckKeyScript(checked, path, std::move(pictures)));
     return std::unique_ptr<display::KeySequence>(
-        std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(fd, path, true), *keys));
+        std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(fd, path, true), keys));
   }
-  display::Result<std::shared_ptr<Descriptor>> copy = CopyAside(path);
-  if (!copy) return copy.failure();
-  FileText checked(fd, path, false, (*copy)->get());
-  const display::Result<std::uint64_t> keys =
-      display::CheckKeyScript(checked, path, std::move(pictures));
-  if (!keys) return keys.failure();
-  return std::unique_ptr<display::KeySequence>(std::make_unique<display::ScriptReplay>(
-      std::make_unique<FileText>(*copy, path, true), *keys));
+  OSC_ASSIGN_OR_RETURN(const std::shared_ptr<Descriptor> copy, CopyAside(path));
+  FileText checked(fd, path, false, copy->get());
+  OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
+                       display::CheckKeyScript(checked, path, std::move(pictures)));
+  return std::unique_ptr<display::KeySequence>(
+      std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(copy, path, true), keys));
 }
 
 }  // namespace
@@ -130,11 +127,10 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& o
         std::make_unique<display::KeyList>(std::deque<std::string>{}));
   }
   OwnedText checked(*options.keys);
-  const display::Result<std::uint64_t> keys =
-      display::CheckKeyScript(checked, "--keys", std::move(pictures));
-  if (!keys) return keys.failure();
+  OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
+                       display::CheckKeyScript(checked, "--keys", std::move(pictures)));
   return std::unique_ptr<display::KeySequence>(
-      std::make_unique<display::ScriptReplay>(std::make_unique<OwnedText>(*options.keys), *keys));
+      std::make_unique<display::ScriptReplay>(std::make_unique<OwnedText>(*options.keys), keys));
 }
 
 }  // namespace cli

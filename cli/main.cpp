@@ -125,10 +125,8 @@ display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
 
 // The screen the run ended on, as --screenshot asks, --scale times its size.
 display::Status SaveScreenshot(display::OutputFile& file, int scale) {
-  display::Status written =
-      display::WritePng(file, display::RenderScreen(display::services().screen), scale);
-  if (!written) return written;
-  if (display::Status committed = file.Commit(); !committed) return committed;
+  OSC_TRY(display::WritePng(file, display::RenderScreen(display::services().screen), scale));
+  OSC_TRY(file.Commit());
   return file.Close();
 }
 

@@ -78,8 +78,8 @@ display::Status WriteStandardOutput(std::string_view text, std::string_view what
   const std::string failed =
       "no se puede escribir " + std::string(what) + " en la salida est\u00e1ndar: ";
   if (g_standard_output_closed) return display::Failure{failed + "est\u00e1 cerrada"};
-  if (const int error = display::WriteAll(STDOUT_FILENO, text); error != 0) {
-    return display::Failure{failed + display::SystemReason(error)};
+  if (const display::Status written = display::WriteAll(STDOUT_FILENO, text); !written) {
+    return display::Failure{failed + written.failure().message};
   }
   return display::Done{};
 }

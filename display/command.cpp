@@ -17,8 +17,8 @@ void RunCommand(std::string_view command) {
   // Only a failure to start the interpreter stops the program. The command's own success is not
   // examined: a command that cannot be found is reported by the interpreter, and the program goes
   // on.
-  const int error = s.frontend->RunCommand(command.substr(0, kCommandLimit), s.screen);
-  if (error != 0) Fail(error);
+  const Status ran = s.frontend->RunCommand(command.substr(0, kCommandLimit), s.screen);
+  if (!ran) Fail(ran.failure().error);
 }
 
 }  // namespace display

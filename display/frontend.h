@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/result.h"
 #include "display/screen.h"
 
 namespace display {
@@ -31,10 +32,10 @@ class Frontend {
   virtual void WaitForTick(std::uint64_t tick, const Screen& screen) = 0;
 
   // Runs `/bin/sh -c command` (an empty command starts the interpreter alone) and waits for it
-  // to end; the screen is the text screen the command runs on. Failures to start it come back as an
-  // error number (kFileNotFound, kOutOfMemory, or kIllegalFunctionCall for any other), 0 when it
-  // ran.
-  virtual int RunCommand(std::string_view command, Screen& screen) = 0;
+  // to end; the screen is the text screen the command runs on. A failure to start it carries the
+  // services' error number in Failure::error: kFileNotFound, kOutOfMemory, or kIllegalFunctionCall
+  // for any other.
+  virtual Status RunCommand(std::string_view command, Screen& screen) = 0;
 
   // The program has ended (EndProgram) with this screen on show.
   virtual void End(const Screen& screen) = 0;

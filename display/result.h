@@ -56,3 +56,27 @@ struct Done {};
 using Status = Result<Done>;
 
 }  // namespace display
+
+// The propagation of a failure. Each evaluates `expr`, a Result, once; when it failed, the
+// enclosing function returns that failure as it stands (its own Result must take that failure
+// type). OSC_ASSIGN_OR_RETURN then moves the value into `lhs`, a declaration or a variable; it
+// expands to more than one statement, so it cannot be the body of an if or a loop without braces.
+#define OSC_TRY(expr)                            \
+  do {                                           \
+    if (auto&& osc_tried = (expr); !osc_tried) { \
+      return osc_tried.failure();                \
+    }                                            \
+  } while (false)
+
+#define OSC_ASSIGN_OR_RETURN(lhs, expr) \
+  OSC_ASSIGN_OR_RETURN_WITH(OSC_RESULT_CONCAT(osc_result_, __LINE__), lhs, expr)
+
+#define OSC_RESULT_CONCAT_INNER(a, b) a##b
+#define OSC_RESULT_CONCAT(a, b) OSC_RESULT_CONCAT_INNER(a, b)
+// `result` names a variable and `lhs` may be a declaration: neither can be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define OSC_ASSIGN_OR_RETURN_WITH(result, lhs, expr) \
+  auto result = (expr);                              \
+  if (!result) return result.failure();              \
+  lhs = std::move(*result)
+// NOLINTEND(bugprone-macro-parentheses)

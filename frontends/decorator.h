@@ -20,7 +20,7 @@ class FrontendDecorator : public Frontend {
   void WaitForTick(std::uint64_t tick, const Screen& screen) override {
     inner_.WaitForTick(tick, screen);
   }
-  int RunCommand(std::string_view command, Screen& screen) override {
+  Status RunCommand(std::string_view command, Screen& screen) override {
     return inner_.RunCommand(command, screen);
   }
   void End(const Screen& screen) override { inner_.End(screen); }

@@ -38,11 +38,10 @@ std::string WindowModulePath() {
 // The window module, loaded the first time it is needed; or why it cannot be had.
 const Result<const WindowModule*>& LoadedWindowModule() {
   static const Result<const WindowModule*> kLoaded = []() -> Result<const WindowModule*> {
-    Result<void*> entry =
-        LoadModuleEntry(WindowModulePath(), kWindowModuleEntry, "el m\u00f3dulo de la ventana");
-    if (!entry) return entry.failure();
+    OSC_ASSIGN_OR_RETURN(void* entry, LoadModuleEntry(WindowModulePath(), kWindowModuleEntry,
+                                                      "el m\u00f3dulo de la ventana"));
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives a function as data
-    const auto get = reinterpret_cast<const WindowModule* (*)()>(*entry);
+    const auto get = reinterpret_cast<const WindowModule* (*)()>(entry);
     return get();
   }();
   return kLoaded;
@@ -76,8 +75,7 @@ bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 
 Opened OpenTerminal(const FrontendSettings&) {
   auto terminal = std::make_unique<TerminalFrontend>();
-  const Status opened = terminal->Open();
-  if (!opened) return opened.failure();
+  OSC_TRY(terminal->Open());
   return std::unique_ptr<Frontend>(std::move(terminal));
 }
 

@@ -302,10 +302,9 @@ bool WaitForChildOrWake(pid_t pid, int wake_fd) {
   if (ChildEnded(pid)) return true;
   // The child's end is something to read on its pidfd (called through syscall(2): the C library's
   // header for it lacks C linkage). A system without pidfds is asked again every so often.
-  const int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  pollfd fds[2] = {{wake_fd, POLLIN, 0}, {child, POLLIN, 0}};
-  poll(fds, 2, child >= 0 ? -1 : 100);
-  if (child >= 0) close(child);
+  const Descriptor child(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  pollfd fds[2] = {{wake_fd, POLLIN, 0}, {child.get(), POLLIN, 0}};
+  poll(fds, 2, child ? -1 : 100);
   return ChildEnded(pid);
 }
 

@@ -92,30 +92,35 @@ std::string SystemReason(int error) {
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   if (this != &other) {
-    Close();
+    CloseFd();
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
 }
 
-Descriptor::~Descriptor() { Close(); }
+Descriptor::~Descriptor() { CloseFd(); }
 
-int Descriptor::Close() {
+int Descriptor::CloseFd() noexcept {
   if (fd_ < 0) return 0;
   // The descriptor is gone whatever close says, so it is not tried again.
   const int error = close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
   return error == EINTR ? 0 : error;
 }
 
-int WriteAll(int fd, std::string_view bytes) {
+Status Descriptor::Close() {
+  if (const int error = CloseFd(); error != 0) return Failure{SystemReason(error)};
+  return Done{};
+}
+
+Status WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
+    if (n < 0) return Failure{SystemReason(errno)};
+    if (n == 0) return Failure{SystemReason(EIO)};
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return 0;
+  return Done{};
 }
 
 Result<OutputFile> OutputFile::Create(const std::string& path, std::string_view what) {
@@ -181,13 +186,15 @@ OutputFile::~OutputFile() {
   if (!committed_ && !temporary_.empty()) unlink(temporary_.c_str());
 }
 
-Failure OutputFile::Failed(int error) const {
-  return {"no se puede escribir " + shown_ + ": " + SystemReason(error)};
+Failure OutputFile::Failed(int error) const { return Failed(Failure{SystemReason(error)}); }
+
+Failure OutputFile::Failed(const Failure& system) const {
+  return {"no se puede escribir " + shown_ + ": " + system.message};
 }
 
 Status OutputFile::Write(std::string_view bytes) {
   const int fd = standard_fd_ >= 0 ? standard_fd_ : fd_.get();
-  if (const int error = WriteAll(fd, bytes); error != 0) return Failed(error);
+  if (const Status written = WriteAll(fd, bytes); !written) return Failed(written.failure());
   return Done{};
 }
 
@@ -236,7 +243,7 @@ Result<bool> OutputFile::CommitAsNew(const std::string& path) {
 }
 
 Status OutputFile::Close() {
-  if (const int error = fd_.Close(); error != 0) return Failed(error);
+  if (const Status closed = fd_.Close(); !closed) return Failed(closed.failure());
   return Done{};
 }
 

@@ -27,15 +27,19 @@ class Descriptor {
 
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
-  // Closes it now: 0, or the error number of a close that failed (what was written may be lost).
-  int Close();
+  // Closes it now; a failure, with the system's reason, means what was written may be lost.
+  Status Close();
 
  private:
+  // Closes it: the error number of a close that failed, or 0. Async-signal-safe.
+  int CloseFd() noexcept;
+
   int fd_ = -1;
 };
 
-// Writes all of `bytes` to `fd`, in as many pieces as the system takes: 0, or the error number.
-int WriteAll(int fd, std::string_view bytes);
+// Writes all of `bytes` to `fd`, in as many pieces as the system takes; a failure carries the
+// system's reason.
+Status WriteAll(int fd, std::string_view bytes);
 
 // A file written to take the name `path` once it is complete. Until then it has no name in the
 // folder of `path` (or a hidden temporary one, where the file system cannot have a file without
@@ -71,6 +75,7 @@ class OutputFile {
  private:
   OutputFile() = default;
   Failure Failed(int error) const;
+  Failure Failed(const Failure& system) const;
 
   Descriptor fd_;
   int standard_fd_ = -1;   // the standard output's descriptor, not owned

@@ -131,37 +131,33 @@ Result<std::string> EncodePng(const IndexedImage& image, int scale, const std::s
 }
 
 Status WritePng(OutputFile& file, const IndexedImage& image, int scale) {
-  const Result<std::string> png = EncodePng(image, scale, file.path());
-  if (!png) return png.failure();
-  return file.Write(*png);
+  OSC_ASSIGN_OR_RETURN(const std::string png, EncodePng(image, scale, file.path()));
+  return file.Write(png);
 }
 
 Status WritePng(const std::string& path, const IndexedImage& image, int scale) {
-  Result<OutputFile> file = OutputFile::Create(path, "la imagen");
-  if (!file) return file.failure();
-  if (Status written = WritePng(*file, image, scale); !written) return written;
-  if (Status committed = file->Commit(); !committed) return committed;
-  return file->Close();
+  OSC_ASSIGN_OR_RETURN(OutputFile file, OutputFile::Create(path, "la imagen"));
+  OSC_TRY(WritePng(file, image, scale));
+  OSC_TRY(file.Commit());
+  return file.Close();
 }
 
 Result<std::string> WriteNewPng(const std::function<std::string(int)>& name,
                                 const IndexedImage& image) {
-  Result<OutputFile> file = OutputFile::Create(name(1), "la imagen");
-  if (!file) return file.failure();
-  if (const Status written = WritePng(*file, image); !written) return written.failure();
+  OSC_ASSIGN_OR_RETURN(OutputFile file, OutputFile::Create(name(1), "la imagen"));
+  OSC_TRY(WritePng(file, image));
   // Enough names for pictures taken faster than anyone presses a key.
   constexpr int kNames = 1000;
   for (int n = 1; n <= kNames; ++n) {
-    const Result<bool> named = file->CommitAsNew(name(n));
-    if (!named) return named.failure();
-    if (*named) break;
+    OSC_ASSIGN_OR_RETURN(const bool named, file.CommitAsNew(name(n)));
+    if (named) break;
     if (n == kNames) {
       return Failure{"no se puede escribir la imagen " + name(1) + ": hay ya " +
                      std::to_string(kNames) + " con ese nombre"};
     }
   }
-  if (const Status closed = file->Close(); !closed) return closed.failure();
-  return file->path();
+  OSC_TRY(file.Close());
+  return file.path();
 }
 
 }  // namespace display

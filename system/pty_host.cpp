@@ -166,9 +166,9 @@ PtyHost::PtyHost() : vt_(vterm_new(kRows, kColumns)) {
 }
 
 PtyHost::~PtyHost() {
-  if (child_end_ >= 0) close(child_end_);
+  child_end_ = Descriptor();
   // Closing the terminal hangs up on the child's session.
-  if (master_ >= 0) close(master_);
+  master_ = Descriptor();
   if (pid_ > 1 && !reaped_) {
     kill(-pid_, SIGHUP);
     const auto deadline = std::chrono::steady_clock::now() + kHangUpGrace;
@@ -202,21 +202,21 @@ Status PtyHost::Start(std::string_view command, const char* shell) {
   // A terminal that cannot be had is a failure to start like any other, but for memory.
   const auto failure = [this] {
     const int error = errno;
-    if (master_ >= 0) close(std::exchange(master_, -1));
+    master_ = Descriptor();
     return Failure{std::string("no se puede abrir un pseudoterminal: ") + SystemReason(error),
                    error == ENOMEM ? kOutOfMemory : kIllegalFunctionCall};
   };
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  master_ = Descriptor(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   char name[128];
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
-      ptsname_r(master_, name, sizeof name) != 0) {
+  if (!master_ || grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0 ||
+      ptsname_r(master_.get(), name, sizeof name) != 0) {
     return failure();
   }
   // The child's side is set up before the child comes: its size, and UTF-8 for the line editing
   // of programs that read whole lines.
-  const int child_side = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (child_side < 0) return failure();
-  SetUpChildSide(child_side);
+  Descriptor child_side(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!child_side) return failure();
+  SetUpChildSide(child_side.get());
 
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> variables;
@@ -226,20 +226,20 @@ Status PtyHost::Start(std::string_view command, const char* shell) {
   const Result<pid_t> child =
       StartShell(command, {.terminal = name, .environment = variables.data()}, shell);
   // Only the child holds its side open now, so the terminal hangs up when the child is gone.
-  close(child_side);
+  child_side = Descriptor();
   if (!child) {
-    close(std::exchange(master_, -1));
+    master_ = Descriptor();
     return child.failure();
   }
   pid_ = *child;
   // The child's end as something to read (through syscall(2): the C library's header for it
   // lacks C linkage), for a wait that outlasts its terminal's hang-up.
-  child_end_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  child_end_ = Descriptor(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
   return Done{};
 }
 
 bool PtyHost::Pump(int timeout_ms) {
-  if (master_ < 0) return false;
+  if (!master_) return false;
   if (timeout_ms > 0) return Wait(WaitClock::now() + std::chrono::milliseconds(timeout_ms));
   Flush();
   const bool came = Drain(kPumpLimit);
@@ -250,22 +250,23 @@ bool PtyHost::Pump(int timeout_ms) {
 bool PtyHost::Wait(WaitClock::time_point deadline, std::span<pollfd> others) {
   Flush();
   std::vector<pollfd> fds(others.begin(), others.end());
-  if (master_ >= 0 && !hung_up_) {
+  if (master_ && !hung_up_) {
     const short keys_waiting = to_child_.empty() ? 0 : POLLOUT;
-    fds.push_back({master_, static_cast<short>(POLLIN | keys_waiting), 0});
+    fds.push_back({master_.get(), static_cast<short>(POLLIN | keys_waiting), 0});
   }
   if (pid_ == 0 || reaped_) {
     // Ended, or never started: nothing to wait for.
     deadline = WaitClock::now();
-  } else if (child_end_ >= 0) {
-    fds.push_back({child_end_, POLLIN, 0});
+  } else if (child_end_) {
+    fds.push_back({child_end_.get(), POLLIN, 0});
   } else if (hung_up_) {
     // Nothing tells of the end but asking: asked again every so often.
     deadline = std::min(deadline, WaitClock::now() + std::chrono::milliseconds(100));
   }
-  PollUntil(fds, deadline);
+  // A wait the system refuses finds nothing ready: the owner's loop asks again, as after a signal.
+  static_cast<void>(PollUntil(fds, deadline));
   for (std::size_t i = 0; i < others.size(); ++i) others[i].revents = fds[i].revents;
-  if (master_ < 0) return false;
+  if (!master_) return false;
   const bool came = Drain(kPumpLimit);
   Flush();
   return came;
@@ -275,7 +276,7 @@ bool PtyHost::Drain(std::size_t limit) {
   bool came = false;
   char bytes[4096];
   for (std::size_t taken = 0; !hung_up_ && taken < limit;) {
-    const ssize_t n = read(master_, bytes, sizeof bytes);
+    const ssize_t n = read(master_.get(), bytes, sizeof bytes);
     if (n > 0) {
       vterm_input_write(vt_, bytes, static_cast<std::size_t>(n));
       taken += static_cast<std::size_t>(n);
@@ -325,8 +326,8 @@ bool PtyHost::Ended() {
 
 pollfd PtyHost::Readiness() const {
   // A terminal whose child side is all closed is always ready, with nothing to read or to take.
-  if (master_ < 0 || hung_up_) return {-1, 0, 0};
-  return {master_, static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
+  if (!master_ || hung_up_) return {-1, 0, 0};
+  return {master_.get(), static_cast<short>(POLLIN | (to_child_.empty() ? 0 : POLLOUT)), 0};
 }
 
 void PtyHost::CopyTo(Screen& screen) const {
@@ -356,8 +357,8 @@ void PtyHost::CopyTo(Screen& screen) const {
 }
 
 void PtyHost::Flush() {
-  while (master_ >= 0 && !to_child_.empty()) {
-    const ssize_t n = write(master_, to_child_.data(), to_child_.size());
+  while (master_ && !to_child_.empty()) {
+    const ssize_t n = write(master_.get(), to_child_.data(), to_child_.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // The terminal is full (the child reads no keys) or gone: what is left waits or is dropped.

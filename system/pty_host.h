@@ -11,6 +11,7 @@
 #include "display/result.h"
 #include "display/screen.h"
 #include "system/child_process.h"
+#include "system/files.h"
 #include "system/wait.h"
 
 struct VTerm;
@@ -71,7 +72,7 @@ class PtyHost {
 
   // A descriptor readable once the child has ended (its process descriptor), for an owner's wait;
   // -1 where the system has none, and the owner must ask Ended() every so often.
-  int EndDescriptor() const { return child_end_; }
+  int EndDescriptor() const { return child_end_.get(); }
 
   // The child's pid, which is also its session's and process group's; 0 before Start.
   pid_t pid() const { return pid_; }
@@ -85,8 +86,8 @@ class PtyHost {
 
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
-  int master_ = -1;
-  int child_end_ = -1;  // readable once the child has ended (a pidfd); -1 where there is none
+  Descriptor master_;
+  Descriptor child_end_;  // readable once the child has ended (a pidfd); unset where there is none
   pid_t pid_ = 0;
   bool reaped_ = false;
   bool hung_up_ = false;  // the terminal has no child side left

@@ -1,5 +1,9 @@
 #include "system/wait.h"
 
+#include <cerrno>
+
+#include "system/files.h"
+
 namespace display {
 
 std::optional<timespec> TimeoutUntil(WaitClock::time_point now, WaitClock::time_point deadline) {
@@ -11,9 +15,12 @@ std::optional<timespec> TimeoutUntil(WaitClock::time_point now, WaitClock::time_
                   .tv_nsec = static_cast<long>((left - seconds).count())};
 }
 
-int PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline) {
+Result<int> PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline) {
   const std::optional<timespec> timeout = TimeoutUntil(WaitClock::now(), deadline);
-  return ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr);
+  const int ready = ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr);
+  if (ready >= 0) return ready;
+  if (errno == EINTR) return 0;
+  return Failure{SystemReason(errno)};
 }
 
 }  // namespace display

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "display/result.h"
+
 namespace display {
 
 // Sleeping in the kernel until something happens or a moment comes: the waits of the terminal
@@ -21,9 +23,9 @@ inline constexpr WaitClock::time_point kNoDeadline = WaitClock::time_point::max(
 // the wait ends at its moment, not at a rounded one before or after it.
 std::optional<timespec> TimeoutUntil(WaitClock::time_point now, WaitClock::time_point deadline);
 
-// Sleeps until one of `fds` is ready, a signal handler has run or `deadline` has come; the result
-// of poll(2): the number of descriptors ready, 0 at the deadline, -1 with errno set (EINTR for a
-// signal).
-int PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline);
+// Sleeps until one of `fds` is ready, a signal handler has run or `deadline` has come: the number
+// of descriptors ready, 0 at the deadline or after a handler; a failure of the wait itself with
+// the system's reason (their revents are then not set).
+Result<int> PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline);
 
 }  // namespace display

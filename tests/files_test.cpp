@@ -1,7 +1,9 @@
 // Output files that take their name only once complete, and the system's reasons in words.
 #include "system/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -152,6 +154,20 @@ TEST_F(Files, AFailedPictureLeavesTheOlderOne) {
   EXPECT_FALSE(display::WritePng(path, display::IndexedImage{}));
   EXPECT_EQ(ReadFile(path), "older");
   EXPECT_EQ(Names(), std::set<std::string>{"screen.png"});
+}
+
+// A close the system refuses is told with its reason; the descriptor is gone all the same, and
+// is not closed again.
+TEST(Descriptor, AFailedCloseIsToldAndNotTriedAgain) {
+  const int number = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(number, 0);
+  ASSERT_EQ(close(number), 0);
+  display::Descriptor stale(number);
+  const display::Status closed = stale.Close();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.failure().message, "el descriptor de archivo no est\u00e1 abierto");
+  EXPECT_FALSE(stale);
+  EXPECT_TRUE(stale.Close());
 }
 
 // In a locale of no language the reasons are the program's own Spanish; the system's words for

@@ -324,7 +324,7 @@ TEST(HelpProgram, HeadlessItWritesItsTextToStandardErrorAndEndsAtOnce) {
   display::Screen screen;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(frontend.RunCommand(OSC_HELP_BINARY, screen), 0);
+  EXPECT_EQ(testing_support::CommandError(frontend.RunCommand(OSC_HELP_BINARY, screen)), 0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(err, help::PlainText(help::HelpPages()));

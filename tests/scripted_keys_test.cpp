@@ -8,6 +8,7 @@
 
 #include "display/errors.h"
 #include "frontends/headless/headless.h"
+#include "tests/support/testing.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ class Keyboard : public display::Frontend {
   }
   std::uint64_t Ticks() override { return 7; }
   void WaitForTick(std::uint64_t tick, const display::Screen&) override { waited = tick; }
-  int RunCommand(std::string_view command, display::Screen&) override {
+  display::Status RunCommand(std::string_view command, display::Screen&) override {
     commands.emplace_back(command);
-    return 53;
+    return display::Failure{"", 53};
   }
   void End(const display::Screen&) override { ++ended; }
 
@@ -55,7 +56,7 @@ TEST(ScriptedKeys, EverythingElsePassesOnAndTheEndDropsTheRestOfTheScript) {
   display::Screen screen;
   scripted.Present(screen);
   scripted.WaitForTick(scripted.Ticks() + 2, screen);
-  EXPECT_EQ(scripted.RunCommand("AYUDA", screen), 53);
+  EXPECT_EQ(testing_support::CommandError(scripted.RunCommand("AYUDA", screen)), 53);
   scripted.End(screen);
   EXPECT_EQ(keyboard.presented, 1);
   EXPECT_EQ(keyboard.waited, 9u);

@@ -3,10 +3,14 @@
 #include "system/wait.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -45,13 +49,54 @@ TEST(PollUntil, TellsWhatIsReadyOrThatTheDeadlineCame) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   pollfd read_end{fds[0], POLLIN, 0};
-  EXPECT_EQ(display::PollUntil({&read_end, 1}, WaitClock::now() - std::chrono::seconds(1)), 0);
+  const display::Result<int> late =
+      display::PollUntil({&read_end, 1}, WaitClock::now() - std::chrono::seconds(1));
+  ASSERT_TRUE(late.ok());
+  EXPECT_EQ(*late, 0);
   ASSERT_EQ(write(fds[1], "x", 1), 1);
   // Ready: no deadline needed.
-  EXPECT_EQ(display::PollUntil({&read_end, 1}, kNoDeadline), 1);
+  const display::Result<int> ready = display::PollUntil({&read_end, 1}, kNoDeadline);
+  ASSERT_TRUE(ready.ok());
+  EXPECT_EQ(*ready, 1);
   EXPECT_EQ(read_end.revents, POLLIN);
   close(fds[0]);
   close(fds[1]);
+}
+
+// A signal handler that runs ends the wait as a wake-up with nothing ready, not as a failure: the
+// terminal's waits take a failure for a lost terminal.
+TEST(PollUntil, AHandlerThatRunsEndsTheWaitWithNothingReady) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pollfd read_end{fds[0], POLLIN, 0};
+  itimerval soon{};
+  soon.it_value.tv_usec = 20'000;
+  ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
+  const display::Result<int> woken = display::PollUntil({&read_end, 1}, kNoDeadline);
+  sigaction(SIGALRM, &before, nullptr);
+  close(fds[0]);
+  close(fds[1]);
+  ASSERT_TRUE(woken.ok());
+  EXPECT_EQ(*woken, 0);
+}
+
+TEST(PollUntil, AWaitTheSystemRefusesIsAFailureWithItsReason) {
+  // More descriptors than the process may have open: poll(2) refuses them (EINVAL).
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit lowered = limit;
+  lowered.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<pollfd> fds(17, pollfd{-1, POLLIN, 0});
+  const display::Result<int> refused = display::PollUntil(fds, WaitClock::now());
+  setrlimit(RLIMIT_NOFILE, &limit);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_FALSE(refused.failure().message.empty());
 }
 
 }  // namespace

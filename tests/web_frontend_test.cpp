@@ -221,8 +221,9 @@ TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
   display::WebFrontend frontend(page);
   page.Attach(frontend);
   display::Screen screen;
-  EXPECT_EQ(frontend.RunCommand("ls", screen), display::kFileNotFound);
-  EXPECT_EQ(frontend.RunCommand("", screen), display::kFileNotFound);
+  EXPECT_EQ(testing_support::CommandError(frontend.RunCommand("ls", screen)),
+            display::kFileNotFound);
+  EXPECT_EQ(testing_support::CommandError(frontend.RunCommand("", screen)), display::kFileNotFound);
   frontend.Type("a");
   frontend.End(screen);
   EXPECT_TRUE(frontend.ended());

@@ -195,9 +195,10 @@ TEST_F(WindowFrontendTest, TheHelpRunsOnTheWindowsTextScreenAndTheWindowsKeysAre
     PushText("i");
     PushPress(SDL_SCANCODE_RETURN);
   });
-  EXPECT_EQ(window->RunCommand("printf '\\033[1;33mayuda\\033[0m\\n'; : > started; "
-                               "IFS= read -r line; echo \"[$line]\"",
-                               screen_),
+  EXPECT_EQ(testing_support::CommandError(
+                window->RunCommand("printf '\\033[1;33mayuda\\033[0m\\n'; : > started; "
+                                   "IFS= read -r line; echo \"[$line]\"",
+                                   screen_)),
             0);
   typist.join();
   EXPECT_EQ(Row(screen_, 1), "ayuda");
@@ -220,7 +221,8 @@ TEST_F(WindowFrontendTest, AMissingHelpProgramIsToldOnTheTextScreenUntilAKey) {
   PushText("b");
   EXPECT_EQ(window->ReadKey(screen_), "a");  // "b" waits in the buffer
   PushPress(SDL_SCANCODE_SPACE);
-  EXPECT_EQ(window->RunCommand("orden_que_no_existe_7311", screen_), 0);
+  EXPECT_EQ(testing_support::CommandError(window->RunCommand("orden_que_no_existe_7311", screen_)),
+            0);
   EXPECT_NE(Row(screen_, 1).find("orden_que_no_existe_7311"), std::string::npos) << Row(screen_, 1);
   EXPECT_EQ(Row(screen_, 1).rfind("No se encuentra el programa orden_que_no_existe_7311 ni en ", 0),
             0u)
@@ -290,8 +292,8 @@ TEST_F(WindowFrontendTest, ClosingWhileTheHelpRunsLeavesNoChild) {
     PushQuit();
   });
   const int status = ClosedStatus([&] {
-    window->RunCommand("sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; wait",
-                       screen_);
+    static_cast<void>(window->RunCommand(
+        "sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; wait", screen_));
   });
   closer.join();
   EXPECT_EQ(status, 0);
@@ -316,9 +318,9 @@ TEST_F(WindowFrontendTest, ASignalWhileTheHelpRunsLeavesNoChild) {
       kill(getpid(), signal);
     });
     const int status = ClosedStatus([&] {
-      window->RunCommand(
+      static_cast<void>(window->RunCommand(
           "trap '' HUP; sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; wait",
-          screen_);
+          screen_));
     });
     signaller.join();
     EXPECT_EQ(status, 128 + signal);
@@ -346,10 +348,10 @@ TEST_F(WindowFrontendTest, ACrashWhileTheHelpRunsKillsIt) {
           }
           kill(getpid(), SIGTRAP);
         });
-        window->RunCommand(
+        static_cast<void>(window->RunCommand(
             "trap '' HUP; sleep 30 & echo $! > child.pid.part && mv child.pid.part child.pid; "
             "wait",
-            screen_);
+            screen_));
         crasher.join();
       },
       testing::KilledBySignal(SIGTRAP), "");

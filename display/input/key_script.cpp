@@ -372,10 +372,9 @@ Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view 
   KeyScriptReader reader(source, script.size());
   std::deque<std::string> keys;
   for (;;) {
-    Result<std::optional<std::string>, KeyScriptError> key = reader.Next();
-    if (!key) return key.failure();
-    if (!*key) return keys;
-    keys.push_back(std::move(**key));
+    OSC_ASSIGN_OR_RETURN(std::optional<std::string> key, reader.Next());
+    if (!key) return keys;
+    keys.push_back(std::move(*key));
   }
 }
 

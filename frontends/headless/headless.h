@@ -19,7 +19,7 @@ class HeadlessFrontend : public Frontend {
   void WaitForTick(std::uint64_t tick, const Screen&) override {
     if (tick > ticks_) ticks_ = tick;
   }
-  int RunCommand(std::string_view command, Screen& screen) override;
+  Status RunCommand(std::string_view command, Screen& screen) override;
   void End(const Screen&) override {}
 
  private:

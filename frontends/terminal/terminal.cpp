@@ -60,7 +60,8 @@ struct TerminalState {
   volatile sig_atomic_t stopped_active = 0;  // suspended while active: take back on resume
   volatile sig_atomic_t redraw = 0;          // resized or resumed: draw everything anew
   volatile sig_atomic_t command = 0;         // the pid of the help program that runs, or 0
-  int wake[2] = {-1, -1};                    // the handlers' way to end a wait at once
+  // The handlers' way to end a wait at once: the open front-end's wake pipe, which it owns.
+  int wake[2] = {-1, -1};
 };
 TerminalState g_terminal;
 
@@ -270,7 +271,14 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers) {
   return TerminalGraphics::kHalfBlocks;
 }
 
-TerminalFrontend::~TerminalFrontend() { Close(); }
+TerminalFrontend::~TerminalFrontend() {
+  Close();
+  // The handlers are gone with Close; the pipe goes with its owner.
+  if (wake_read_ && g_terminal.wake[0] == wake_read_.get()) {
+    g_terminal.wake[0] = -1;
+    g_terminal.wake[1] = -1;
+  }
+}
 
 namespace {
 
@@ -287,8 +295,7 @@ Result<const char*> UsableTerminal() {
   return term;
 }
 
-// Keeps the terminal's settings as they are, to give them back, and makes the raw ones; opens the
-// pipe the signal handlers wake the waits with.
+// Keeps the terminal's settings as they are, to give them back, and makes the raw ones.
 Status PrepareTerminal() {
   if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) {
     return Failure{std::string("no se pueden leer los ajustes del terminal: ") +
@@ -296,9 +303,6 @@ Status PrepareTerminal() {
   }
   g_terminal.input_flags = fcntl(STDIN_FILENO, F_GETFL);
   g_terminal.output_flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (g_terminal.wake[0] < 0 && pipe2(g_terminal.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    return Failure{std::string("no se puede abrir una tuber\u00eda: ") + SystemReason(errno)};
-  }
   // Raw input: every key as it is typed, no echo, no line editing, CR not turned into LF,
   // Ctrl+S and Ctrl+Q passed on. Ctrl+C, Ctrl+\ and Ctrl+Z stay signals, handled below.
   g_terminal.raw = g_terminal.saved;
@@ -313,17 +317,30 @@ Status PrepareTerminal() {
 
 Status TerminalFrontend::Open() {
   if (open_) return Done{};
-  const Result<const char*> term = UsableTerminal();
-  if (!term) return term.failure();
-  if (Status prepared = PrepareTerminal(); !prepared) return prepared;
+  OSC_ASSIGN_OR_RETURN(const char* term, UsableTerminal());
+  OSC_TRY(PrepareTerminal());
+  OSC_TRY(OpenWakePipe());
   open_ = true;
   InstallHandlers();
   // Registered once, on the first open, for every open after it.
   static const bool kAtExit = std::atexit(LeaveTerminal) == 0;
   (void)kAtExit;
   TakeTerminal();
-  Ask(*term);
+  Ask(term);
   redraw_ = true;
+  return Done{};
+}
+
+Status TerminalFrontend::OpenWakePipe() {
+  if (wake_read_) return Done{};
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
+    return Failure{std::string("no se puede abrir una tuber\u00eda: ") + SystemReason(errno)};
+  }
+  wake_read_ = Descriptor(ends[0]);
+  wake_write_ = Descriptor(ends[1]);
+  g_terminal.wake[0] = ends[0];
+  g_terminal.wake[1] = ends[1];
   return Done{};
 }
 
@@ -512,9 +529,9 @@ bool TerminalFrontend::WaitForInput(Clock::time_point deadline) {
   if (decoder_.Pending()) wake_at = std::min(wake_at, pending_deadline_);
   // One sleep to the moment itself, or for as long as nothing comes when there is none.
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_terminal.wake[0], POLLIN, 0}};
-  const int ready = PollUntil(fds, wake_at);
-  if (ready < 0 && errno != EINTR) LoseTerminal();
-  if (ready <= 0) return false;
+  const Result<int> ready = PollUntil(fds, wake_at);
+  if (!ready) LoseTerminal();
+  if (!ready || *ready == 0) return false;
   if (fds[1].revents & POLLIN) DrainWake();
   if (fds[0].revents & POLLIN) return true;
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) LoseTerminal();
@@ -553,11 +570,11 @@ void TerminalFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
   }
 }
 
-int TerminalFrontend::RunCommand(std::string_view command, Screen& screen) {
+Status TerminalFrontend::RunCommand(std::string_view command, Screen& screen) {
   end_signals::RaiseIfEnded();
   if (const Status found = FindCommand(command); !found) {
     ShowMissingProgram(found.failure(), screen);
-    return 0;
+    return Done{};
   }
   // The help program gets the terminal as the user had it, on the normal screen.
   LeaveTerminal();
@@ -577,7 +594,8 @@ int TerminalFrontend::RunCommand(std::string_view command, Screen& screen) {
   g_terminal.command = 0;
   TakeTerminal();
   redraw_ = true;
-  return child ? 0 : child.failure().error;
+  if (!child) return child.failure();
+  return Done{};
 }
 
 void TerminalFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) {

@@ -13,6 +13,7 @@
 #include "frontends/terminal/cells.h"
 #include "frontends/terminal/keys.h"
 #include "frontends/terminal/layout.h"
+#include "system/files.h"
 
 namespace display {
 
@@ -54,13 +55,15 @@ class TerminalFrontend : public Frontend {
   std::string ReadKey(const Screen& screen) override;
   std::uint64_t Ticks() override { return clock_.Ticks(); }
   void WaitForTick(std::uint64_t tick, const Screen& screen) override;
-  int RunCommand(std::string_view command, Screen& screen) override;
+  Status RunCommand(std::string_view command, Screen& screen) override;
   void End(const Screen& screen) override;
 
  private:
   using Clock = TickClock::Clock;
   enum class Until { kDeadline, kKey, kAttributes };
 
+  // Opens the pipe the signal handlers wake the waits with, once; it stays for every open after.
+  Status OpenWakePipe();
   // Asks the terminal (of type `term`) what it can show, and chooses the graphics and colours.
   void Ask(const char* term);
   // Reads and decodes what the terminal sends until `deadline` (kNoDeadline: none), or sooner
@@ -82,6 +85,7 @@ class TerminalFrontend : public Frontend {
   // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
   void ShowMissingProgram(const Failure& failure, Screen& screen);
 
+  Descriptor wake_read_, wake_write_;  // the wake pipe; the signal handlers write to a copy
   TickClock clock_;
   std::deque<std::string> keys_;  // typed, waiting for the program
   KeyDecoder decoder_;

@@ -53,9 +53,7 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   StringSource checked(script);
   const PictureRule no_pictures{
       "no guarda la pantalla en un enlace: use \u00abGuardar imagen\u00bb o Impr Pant"};
-  if (const Result<std::uint64_t> count = CheckKeyScript(checked, kWhere, no_pictures); !count) {
-    return count.failure();
-  }
+  OSC_TRY(CheckKeyScript(checked, kWhere, no_pictures));
   Result<std::deque<std::string>, KeyScriptError> keys = ParseKeyScript(script);
   if (!keys) return Failure{keys.failure().message};
   return std::move(*keys);

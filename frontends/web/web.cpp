@@ -113,8 +113,8 @@ void WebFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
   }
 }
 
-int WebFrontend::RunCommand(std::string_view command, Screen& screen) {
-  if (command != "AYUDA") return kFileNotFound;
+Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
+  if (command != "AYUDA") return Failure{"", kFileNotFound};
   // The help's pages take the text screen; the program's own text comes back afterwards, as a
   // terminal's does when the help program gives its screen back.
   const TextScreen text = screen.text;
@@ -127,7 +127,7 @@ int WebFrontend::RunCommand(std::string_view command, Screen& screen) {
   }
   screen.text = text;
   screen.cursor_visible = cursor_visible;
-  return 0;
+  return Done{};
 }
 
 void WebFrontend::End(const Screen& screen) {

@@ -29,7 +29,7 @@ class WebFrontend : public Frontend {
   void WaitForTick(std::uint64_t tick, const Screen& screen) override;
   // Runs the help program "AYUDA"; there is no command interpreter in a browser, so any other
   // command cannot be found.
-  int RunCommand(std::string_view command, Screen& screen) override;
+  Status RunCommand(std::string_view command, Screen& screen) override;
   void End(const Screen& screen) override;
 
   // A key typed on the page, for the program. It waits in a buffer of KeyBuffer::kCapacity keys

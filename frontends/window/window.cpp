@@ -378,17 +378,17 @@ void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
   while (clock_.Ticks() < tick) Wait(at);
 }
 
-int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
+Status WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   Present(screen);
   if (const Status found = FindCommand(command); !found) {
     ShowMissingProgram(found.failure(), screen);
-    return 0;
+    return Done{};
   }
   // The command runs on a terminal of its own whose screen is the window's text screen, as the
   // help program ran on the PC's own display, and the window's keys are typed on it.
   PtyHost host;
   const Status started = host.Start(command);
-  if (!started) return started.failure().error;
+  if (!started) return started.failure();
   const CrashEndsCommand crash_ends_it(host.pid());
   // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
   const bool cursor_visible = screen.cursor_visible;
@@ -397,7 +397,7 @@ int WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   screen.cursor_visible = cursor_visible;
   screen.cursor_row = cursor_row;
   screen.cursor_column = cursor_column;
-  return 0;
+  return Done{};
 }
 
 void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {

@@ -53,7 +53,7 @@ class WindowFrontend : public Frontend {
   std::string ReadKey(const Screen& screen) override;
   std::uint64_t Ticks() override { return clock_.Ticks(); }
   void WaitForTick(std::uint64_t tick, const Screen& screen) override;
-  int RunCommand(std::string_view command, Screen& screen) override;
+  Status RunCommand(std::string_view command, Screen& screen) override;
   void End(const Screen& screen) override;
 
  private:

@@ -134,9 +134,9 @@ class CheckingFrontend : public ScriptedHeadless {
     return ScriptedHeadless::ReadKey(screen);
   }
 
-  int RunCommand(std::string_view, display::Screen&) override {
+  display::Status RunCommand(std::string_view, display::Screen&) override {
     ++commands_run_;
-    return 0;
+    return display::Done{};
   }
 
   // The first invariant broken, and before which key; empty while all hold.

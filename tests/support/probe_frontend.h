@@ -42,7 +42,7 @@ class ProbeFrontend : public ScriptedHeadless {
   }
 
   // Every command run, with the mode of the screen it ran on.
-  int RunCommand(std::string_view command, display::Screen& screen) override {
+  display::Status RunCommand(std::string_view command, display::Screen& screen) override {
     commands.push_back({std::string(command), screen.mode});
     return ScriptedHeadless::RunCommand(command, screen);
   }

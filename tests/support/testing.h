@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/program.h"
+#include "display/result.h"
 #include "display/screen.h"
 #include "display/services.h"
 
@@ -62,6 +63,13 @@ bool ProcessEndsSoon(pid_t pid);
 // names by their path (".../libSDL2-2.0.so.0"), as /proc/PID/maps or the dynamic loader's log
 // (LD_DEBUG=files) name what a process has mapped; empty when it names none.
 std::vector<std::string> DesktopLibrariesNamed(const std::string& text);
+
+// The error number of a front-end's RunCommand: 0 when the command ran, else the failure's; -1 for
+// a failure without one, which RunCommand never gives.
+inline int CommandError(const display::Status& ran) {
+  if (ran) return 0;
+  return ran.failure().error != 0 ? ran.failure().error : -1;
+}
 
 // Runs the instrument headless with these key strings and returns how it ended.
 display::Outcome RunSession(std::deque<std::string> keys = {});
