@@ -21,6 +21,9 @@ namespace {
 
 constexpr char kWhat[] = "el m\u00f3dulo de la ventana";
 
+static_assert(OSC_WINDOW_WIDTH == Surface::kWidth && OSC_WINDOW_HEIGHT == Surface::kHeight &&
+              OSC_WINDOW_COLUMNS == TextScreen::kColumns && OSC_WINDOW_ROWS == TextScreen::kRows);
+
 void ToText(const Screen& screen, OscWindowText& text) {
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {

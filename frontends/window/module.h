@@ -19,16 +19,16 @@ extern "C" {
 // The entry point: `const OscWindowModule* osc_window_module(void)`.
 #define OSC_WINDOW_MODULE_ENTRY "osc_window_module"
 
-enum {
-  OSC_WINDOW_WIDTH = 640,  // the graphics screen, one palette index 0..15 a pixel
-  OSC_WINDOW_HEIGHT = 480,
-  OSC_WINDOW_COLUMNS = 80,  // the text screen
-  OSC_WINDOW_ROWS = 25,
-  OSC_WINDOW_KEY_SIZE = 16,  // the longest key string and then some
-  OSC_WINDOW_MESSAGE_SIZE = 4096
-};
+#define OSC_WINDOW_WIDTH 640  // the graphics screen, one palette index 0..15 a pixel
+#define OSC_WINDOW_HEIGHT 480
+#define OSC_WINDOW_COLUMNS 80  // the text screen
+#define OSC_WINDOW_ROWS 25
+#define OSC_WINDOW_KEY_SIZE 16  // the longest key string and then some
+#define OSC_WINDOW_MESSAGE_SIZE 4096
 
-enum { OSC_WINDOW_TEXT_MODE = 0, OSC_WINDOW_GRAPHICS_MODE = 1 };
+// OscWindowFrame's mode.
+#define OSC_WINDOW_TEXT_MODE 0
+#define OSC_WINDOW_GRAPHICS_MODE 1
 
 // The text screen: each cell's code page 437 character and attribute, row by row; the cursor's
 // row and column count from 1.
@@ -63,13 +63,12 @@ typedef struct OscWindowSettings {
   int32_t wake_fd;
 } OscWindowSettings;
 
-enum {
-  OSC_WINDOW_DONE = 0,      // the call did what it does
-  OSC_WINDOW_CLOSED,        // the close button, or another client destroyed the window
-  OSC_WINDOW_DISPLAY_LOST,  // the display's connection went: `message` says so
-  OSC_WINDOW_WOKEN,         // wake_fd became readable: an end signal has come
-  OSC_WINDOW_FAILED         // `message` says why, or `error` is the services' error number
-};
+// OscWindowOutcome's kind.
+#define OSC_WINDOW_DONE 0          // the call did what it does
+#define OSC_WINDOW_CLOSED 1        // the close button, or another client destroyed the window
+#define OSC_WINDOW_DISPLAY_LOST 2  // the display's connection went: `message` says so
+#define OSC_WINDOW_WOKEN 3         // wake_fd became readable: an end signal has come
+#define OSC_WINDOW_FAILED 4        // `message` says why, or `error` is the services' error number
 
 typedef struct OscWindowOutcome {
   int32_t kind;
