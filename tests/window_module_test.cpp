@@ -143,9 +143,20 @@ TEST_F(WindowModuleTest, TheBuiltModuleLoadsIntoTheProgram) {
   EXPECT_NE(run.err.find("osciloscopio: no "), std::string::npos) << run.err;
 }
 
+// Whether a dynamic symbol is the C++ runtime's or a sanitizer's, which a program exports for the
+// shared copies of them that a sanitizer's build links.
+bool RuntimeSymbol(const std::string& name) {
+  for (const char* prefix :
+       {"_ZNSt", "_ZNKSt", "_ZSt", "_ZTISt", "_ZTSSt", "_ZTVSt", "_ZTVN10__cxxabiv1", "_Znw",
+        "_Zna", "_Zdl", "_Zda", "__cxa_", "__gxx_", "__asan", "__ubsan", "__lsan", "__sanitizer"}) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
 // The seam is the module's one entry point: the program exports none of its own symbols (those it
-// defines for the dynamic loader are the C library's, which carry its version), and the module
-// exports its entry point alone.
+// defines for the dynamic loader are the C library's, which carry its version, and the C++
+// runtime's), and the module exports its entry point alone.
 TEST_F(WindowModuleTest, TheProgramExportsNothingAndTheModuleItsEntryAlone) {
   const auto defined = [this](const std::string& file) {
     const auto run = RunProgramFile(OSC_NM, {"-D", "--defined-only", file}, (dir_ / "nm").string());
@@ -153,7 +164,8 @@ TEST_F(WindowModuleTest, TheProgramExportsNothingAndTheModuleItsEntryAlone) {
     std::vector<std::string> names;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
-      if (line.find('@') == std::string::npos) names.push_back(line.substr(line.rfind(' ') + 1));
+      const std::string name = line.substr(line.rfind(' ') + 1);
+      if (name.find('@') == std::string::npos && !RuntimeSymbol(name)) names.push_back(name);
     }
     return names;
   };
