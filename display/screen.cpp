@@ -50,14 +50,18 @@ void KeepPicture(Screen& shown, const Screen& screen) {
 }  // namespace
 
 std::optional<std::string> KeyAt(const Screen& screen, double across, double down, int slack) {
+  return KeyAt(screen.mode, screen.key_boxes, across, down, slack);
+}
+
+std::optional<std::string> KeyAt(Mode mode, std::span<const KeyBox> boxes, double across,
+                                 double down, int slack) {
   if (!(across >= 0 && across < 1 && down >= 0 && down < 1)) return std::nullopt;
-  const int height =
-      screen.mode == Mode::kGraphics ? Surface::kHeight : TextScreen::kRows * kGlyphHeight;
+  const int height = mode == Mode::kGraphics ? Surface::kHeight : TextScreen::kRows * kGlyphHeight;
   const int x = static_cast<int>(std::floor(across * Surface::kWidth));
   const int y = static_cast<int>(std::floor(down * height));
   const KeyBox* nearest = nullptr;
   int nearest_distance = std::numeric_limits<int>::max();
-  for (const KeyBox& box : screen.key_boxes) {
+  for (const KeyBox& box : boxes) {
     const int distance = std::max(Outside(x, box.x, box.width), Outside(y, box.y, box.height));
     if (distance <= slack && distance < nearest_distance) {
       nearest = &box;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ class ShownPicture {
 // at; `slack` pixels around each box count as inside it (a finger covers more than a pointer),
 // and where the slack of two boxes overlaps the nearer box is taken.
 std::optional<std::string> KeyAt(const Screen& screen, double across, double down, int slack = 0);
+// The same over the key boxes of a screen in `mode`.
+std::optional<std::string> KeyAt(Mode mode, std::span<const KeyBox> boxes, double across,
+                                 double down, int slack = 0);
 
 // The screen in one line of UTF-8 words: while a number is being typed its prompt and the line
 // so far ("Frecuencia: 25"), else the program's description. Empty when the program said nothing.

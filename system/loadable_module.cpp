@@ -51,4 +51,9 @@ Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const 
   return found;
 }
 
+Failure NotOfThisVersion(const std::string& path, const std::string& what) {
+  return Failure{"no se puede cargar " + what + " " + path +
+                 ": no es de esta versi\u00f3n del programa"};
+}
+
 }  // namespace display

@@ -17,4 +17,8 @@ namespace display {
 // a module at all.
 Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const std::string& what);
 
+// The failure of the module `what` in `path` that loaded but whose entry point gives what another
+// version of the program takes, in the words of LoadModuleEntry.
+Failure NotOfThisVersion(const std::string& path, const std::string& what);
+
 }  // namespace display

@@ -1,5 +1,6 @@
-// The window front-end under SDL's dummy video driver: keys in and out of its buffer, the help
-// program, the end, the close button, signals and PrintScreen, driven with synthetic events.
+// The window front-end under SDL's dummy video driver, opened through the program's loader and the
+// module the build made: keys in and out of its buffer, the help program, the end, the close
+// button, signals and PrintScreen, driven with synthetic events.
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include "display/errors.h"
 #include "display/image/picture.h"
 #include "frontends/scripted_keys.h"
-#include "frontends/window/window.h"
+#include "frontends/window/loader.h"
 #include "system/png_file.h"
 #include "tests/support/same_picture.h"
 #include "tests/support/testing.h"
@@ -27,8 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using display::FrontendClosed;
 using display::Screen;
-using display::WindowFrontend;
-using display::WindowSettings;
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
@@ -80,8 +79,9 @@ class WindowFrontendTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
-  static std::unique_ptr<WindowFrontend> Open(WindowSettings settings = {}) {
-    display::Result<std::unique_ptr<WindowFrontend>> window = WindowFrontend::Open(settings);
+  static std::unique_ptr<display::Frontend> Open(display::FrontendSettings settings = {}) {
+    display::Result<std::unique_ptr<display::Frontend>> window =
+        display::OpenWindowModule(OSC_WINDOW_MODULE_FILE, settings);
     EXPECT_TRUE(window.ok()) << window.failure().message;
     return window ? std::move(*window) : nullptr;
   }

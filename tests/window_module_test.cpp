@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,9 @@ TEST_F(WindowModuleTest, AHeadlessRunMapsNoDesktopLibrary) {
   EXPECT_EQ(testing_support::DesktopLibrariesNamed(logs), std::vector<std::string>{}) << logs;
 }
 
-// The window's module missing, unloadable for a library it needs, or not a module at all: --window
-// fails with the reason, and the default choice takes what it would without a display.
+// The window's module missing, unloadable for a library it needs, not a module at all, or of
+// another version of the program: --window fails with the reason, and the default choice takes
+// what it would without a display.
 TEST_F(WindowModuleTest, AModuleThatCannotBeHadIsToldAndTheDefaultGoesOnWithout) {
   const fs::path program = CopyProgram();
   const std::string module = module_.string();
@@ -115,6 +117,8 @@ TEST_F(WindowModuleTest, AModuleThatCannotBeHadIsToldAndTheDefaultGoesOnWithout)
        cannot_load + "falta la biblioteca libSDL2-9.9.so.9 que necesita\n"},
       {"not a module", "no soy un m\u00f3dulo\n",
        cannot_load + "no es un m\u00f3dulo que el sistema pueda cargar\n"},
+      {"another version", ReadFile(OSC_OTHER_VERSION_MODULE),
+       cannot_load + "no es de esta versi\u00f3n del programa\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,13 +134,43 @@ TEST_F(WindowModuleTest, AModuleThatCannotBeHadIsToldAndTheDefaultGoesOnWithout)
   }
 }
 
-// The module the build made loads with every symbol bound to the program's: what the window says
-// is its own, of the display that does not answer.
+// The module the build made loads and opens: what the window says is its own, of the display that
+// does not answer.
 TEST_F(WindowModuleTest, TheBuiltModuleLoadsIntoTheProgram) {
   const auto run = RunWithDisplay(OSC_BINARY, {"--window"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.find("m\u00f3dulo"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("osciloscopio: no "), std::string::npos) << run.err;
+}
+
+// Whether a dynamic symbol is the C++ runtime's or a sanitizer's, which a program exports for the
+// shared copies of them that a sanitizer's build links.
+bool RuntimeSymbol(const std::string& name) {
+  for (const char* prefix :
+       {"_ZNSt", "_ZNKSt", "_ZSt", "_ZTISt", "_ZTSSt", "_ZTVSt", "_ZTVN10__cxxabiv1", "_Znw",
+        "_Zna", "_Zdl", "_Zda", "__cxa_", "__gxx_", "__asan", "__ubsan", "__lsan", "__sanitizer"}) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// The seam is the module's one entry point: the program exports none of its own symbols (those it
+// defines for the dynamic loader are the C library's, which carry its version, and the C++
+// runtime's), and the module exports its entry point alone.
+TEST_F(WindowModuleTest, TheProgramExportsNothingAndTheModuleItsEntryAlone) {
+  const auto defined = [this](const std::string& file) {
+    const auto run = RunProgramFile(OSC_NM, {"-D", "--defined-only", file}, (dir_ / "nm").string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string name = line.substr(line.rfind(' ') + 1);
+      if (name.find('@') == std::string::npos && !RuntimeSymbol(name)) names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_EQ(defined(OSC_BINARY), std::vector<std::string>{});
+  EXPECT_EQ(defined(OSC_WINDOW_MODULE_FILE), std::vector<std::string>{"osc_window_module"});
 }
 
 }  // namespace

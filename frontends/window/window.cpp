@@ -20,7 +20,6 @@
 #include "display/graphics/font.h"
 #include "display/image/palette.h"
 #include "display/image/picture.h"
-#include "frontends/end_signals.h"
 #include "frontends/missing_program.h"
 #include "frontends/window/layout.h"
 #include "frontends/window/x11_connection.h"
@@ -75,16 +74,6 @@ std::array<std::uint32_t, 16> PalettePixels(Uint32 format) {
   return pixels;
 }
 
-// A desktop says where it is in DISPLAY or WAYLAND_DISPLAY; without either SDL would only find
-// drivers that show nothing, and the probing prints the display libraries' own complaints.
-bool DesktopNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    const char* value = SDL_getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 // While SDL looks for a display and opens the window, its drivers and the libraries they load
 // (Wayland's without XDG_RUNTIME_DIR, Mesa's) write their own complaints, in English, on the
 // standard error: they go nowhere, and the program says what matters in its own message.
@@ -109,12 +98,11 @@ class QuietStandardError {
   int saved_ = -1;
 };
 
+// The program has seen that a desktop is named (frontends/window/loader.h): without one SDL would
+// only find drivers that show nothing, and the probing prints the display libraries' own
+// complaints.
 bool InitVideo() {
-  if (!DesktopNamed()) {
-    SDL_SetError("DISPLAY no est\u00e1 definida");
-    return false;
-  }
-  // The window answers the end signals itself, with the exit status of the signal; and a program
+  // The program answers the end signals itself, with the exit status of the signal; and a program
   // that mostly waits for a key should not keep the screen saver away.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -216,14 +204,26 @@ bool ShowsNothing(std::string_view driver) { return driver == "dummy" || driver 
 
 bool WindowAvailable() { return InitVideo() && !ShowsNothing(SDL_GetCurrentVideoDriver()); }
 
-Result<std::unique_ptr<WindowFrontend>> WindowFrontend::Open(WindowSettings settings) {
-  std::unique_ptr<WindowFrontend> frontend(new WindowFrontend(settings));
-  const Status created = frontend->Create();
+Result<std::unique_ptr<Window>> Window::Open(WindowSettings settings) {
+  std::unique_ptr<Window> window(new Window(settings));
+  const Status created = window->Create();
   if (!created) return created.failure();
-  return frontend;
+  return window;
 }
 
-WindowFrontend::WindowFrontend(WindowSettings settings) : settings_(settings) {}
+Window::Window(WindowSettings settings) : settings_(settings) {}
+
+void Window::SdlDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void Window::SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void Window::SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+Window::SdlVideo::~SdlVideo() {
+  if (!started) return;
+  // A window destroyed by another client: the server's errors about what went with it are taken
+  // while the watch holds.
+  SyncX11();
+  SDL_Quit();
+}
 
 namespace {
 
@@ -287,30 +287,33 @@ const timespec* TimeLeft(Clock::time_point deadline, timespec& left) {
 
 }  // namespace
 
-Status WindowFrontend::Create() {
+Status Window::Create() {
+  video_.started = true;
   if (Status display = CheckDisplay(); !display) return display;
   const int scale = WindowScale(settings_.scale);
   PreferSoftwareRendererWithoutGpu();
   const Uint32 flags = WindowFlags(settings_);
   {
     const QuietStandardError quiet;
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kPictureWidth * scale, kPictureHeight * scale, flags);
+    window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kPictureWidth * scale, kPictureHeight * scale, flags));
     if (window_ != nullptr) {
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
-      if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+      if (renderer_ == nullptr) {
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+      }
     }
   }
   if (window_ == nullptr) {
     return Failure{std::string("no se puede abrir la ventana: ") + SDL_GetError()};
   }
-  SDL_SetWindowMinimumSize(window_, kPictureWidth, kPictureHeight);
+  SDL_SetWindowMinimumSize(window_.get(), kPictureWidth, kPictureHeight);
   const SDL_Rect largest = LargestDisplay();
-  SDL_SetWindowMaximumSize(window_, largest.w, largest.h);
+  SDL_SetWindowMaximumSize(window_.get(), largest.w, largest.h);
   if (renderer_ == nullptr) {
     return Failure{std::string("no se puede dibujar en la ventana: ") + SDL_GetError()};
   }
-  texture_format_ = TextureFormat(renderer_, window_);
+  texture_format_ = TextureFormat(renderer_.get(), window_.get());
   colours_ = PalettePixels(texture_format_);
   SDL_StartTextInput();
   // Of the mouse the instrument takes only a press, on a key box; its motion would only wake the
@@ -318,68 +321,66 @@ Status WindowFrontend::Create() {
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     SDL_EventState(type, SDL_IGNORE);
   }
-  WatchX11Connection(window_);
+  WatchX11Connection(window_.get());
   SetTitle(kTitle);
   if (settings_.fullscreen) EnterFullscreen();
-  // Without the pipe a signal still ends the wait, unless it lands on another thread.
-  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
-  end_signals::Catch(wake_[1]);
-  signals_caught_ = true;
   return Done{};
 }
 
-WindowFrontend::~WindowFrontend() {
-  if (signals_caught_) end_signals::Release();
-  for (const int fd : wake_) {
-    if (fd >= 0) close(fd);
-  }
+Window::~Window() {
   // Without its X server SDL would wait for ever for the window's last events: what is left goes
   // with the process, as the server's side went with the server.
-  if (X11ConnectionLost()) return;
-  ForgetTextures();
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  // A window destroyed by another client: the server's errors about what went with it are taken
-  // while the watch holds.
-  SyncX11();
-  SDL_Quit();
+  if (X11ConnectionLost()) {
+    for (SdlPtr<SDL_Texture>* texture : {&stage_, &picture_}) {
+      [[maybe_unused]] SDL_Texture* left = texture->release();
+    }
+    [[maybe_unused]] SDL_Renderer* renderer = renderer_.release();
+    [[maybe_unused]] SDL_Window* window = window_.release();
+    video_.started = false;
+  }
 }
 
-void WindowFrontend::Present(const Screen& screen) { Show(screen); }
-
-void WindowFrontend::Show(const Screen& screen) {
-  presented_ = &screen;
-  if (shown_.Update(screen) || !shown_ever_ || dirty_) Draw();
+void Window::Take(const Screen& screen) {
+  Update(screen);
+  key_boxes_ = screen.key_boxes;
 }
 
-std::string WindowFrontend::ReadKey(const Screen& screen) {
+void Window::Update(const Screen& screen) {
+  if (shown_.Update(screen)) fresh_ = true;
+}
+
+void Window::Present() {
+  if (!fresh_ && shown_ever_ && !dirty_) return;
+  Draw();
+}
+
+std::string Window::ReadKey() {
   std::string key;
   while (key.empty()) {
     if (buffer_.empty()) {
-      Show(screen);
+      Present();
       // Only an event can change what the program does next: the wait sleeps until one comes.
       Wait(kNever);
     } else {
       Wait(kNoSleep);
     }
     if (buffer_.empty()) return {};
-    key = buffer_.NextKey([&] {
-      Present(screen);
+    key = buffer_.NextKey([this] {
+      Present();
       SaveScreen();
     });
   }
   return key;
 }
 
-void WindowFrontend::WaitForTick(std::uint64_t tick, const Screen& screen) {
-  Present(screen);
-  // One sleep to the tick's moment, unless an event comes first.
-  const Clock::time_point at = clock_.TimeOfTick(tick);
-  while (clock_.Ticks() < tick) Wait(at);
+void Window::WaitUntil(Clock::time_point deadline) {
+  Present();
+  // One sleep to the moment, unless an event comes first.
+  while (Clock::now() < deadline) Wait(deadline);
 }
 
-Status WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
-  Present(screen);
+Status Window::RunCommand(std::string_view command, Screen& screen) {
+  Present();
   if (const Status found = FindCommand(command); !found) {
     ShowMissingProgram(found.failure(), screen);
     return Done{};
@@ -387,8 +388,7 @@ Status WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   // The command runs on a terminal of its own whose screen is the window's text screen, as the
   // help program ran on the PC's own display, and the window's keys are typed on it.
   PtyHost host;
-  const Status started = host.Start(command);
-  if (!started) return started.failure();
+  OSC_TRY(host.Start(command));
   const CrashEndsCommand crash_ends_it(host.pid());
   // The cursor shown meanwhile is the command's; the program's own stays as the program left it.
   const bool cursor_visible = screen.cursor_visible;
@@ -400,9 +400,9 @@ Status WindowFrontend::RunCommand(std::string_view command, Screen& screen) {
   return Done{};
 }
 
-void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {
+void Window::ShowUntilEnded(PtyHost& host, Screen& screen) {
   struct Routed {
-    WindowFrontend& window;
+    Window& window;
     ~Routed() {
       window.route_ = KeyRoute::kProgram;
       window.command_ = nullptr;
@@ -414,19 +414,22 @@ void WindowFrontend::ShowUntilEnded(PtyHost& host, Screen& screen) {
   while (!host.Ended()) {
     host.Pump(0);
     host.CopyTo(screen);
-    Show(screen);
+    Update(screen);
+    Present();
     Wait(kNever);
   }
   // What it wrote last, such as the interpreter's complaint about a command it cannot find.
   host.CopyTo(screen);
-  Show(screen);
+  Update(screen);
+  Present();
 }
 
-void WindowFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) {
+void Window::ShowMissingProgram(const Failure& failure, Screen& screen) {
   PutMissingProgram(failure, screen);
-  Show(screen);
+  Update(screen);
+  Present();
   struct Routed {
-    WindowFrontend& window;
+    Window& window;
     ~Routed() { window.route_ = KeyRoute::kProgram; }
   } routed{*this};
   route_ = KeyRoute::kMessage;
@@ -435,10 +438,10 @@ void WindowFrontend::ShowMissingProgram(const Failure& failure, Screen& screen) 
   while (!end_key_ && Clock::now() < until) Wait(until);
 }
 
-void WindowFrontend::End(const Screen& screen) {
+void Window::End() {
   if (ended_) return;
   ended_ = true;
-  Present(screen);
+  Present();
   buffer_.Finish([this] { SaveScreen(); });
   route_ = KeyRoute::kEnding;
   end_key_ = false;
@@ -446,22 +449,22 @@ void WindowFrontend::End(const Screen& screen) {
   while (!end_key_) Wait(kNever);
 }
 
-void WindowFrontend::Wait(Clock::time_point deadline) {
+void Window::Wait(Clock::time_point deadline) {
   if (HandleEvents() || Clock::now() >= deadline) return;
   Sleep(deadline);
   HandleEvents();
 }
 
-bool WindowFrontend::HandleEvents() {
+bool Window::HandleEvents() {
   const auto ended = [this] {
-    return closed_ || X11WindowDestroyed() || X11ConnectionLost() || end_signals::Ended();
+    return closed_ || X11WindowDestroyed() || X11ConnectionLost() || woken_;
   };
   bool any = false;
   for (;;) {
     RaiseIfEnded();
     if (Clock::now() >= notice_until_) {
       notice_until_ = kNever;
-      SDL_SetWindowTitle(window_, title_.c_str());
+      SDL_SetWindowTitle(window_.get(), title_.c_str());
     }
     if (dirty_ && shown_ever_) Draw();
     // Asked for after every request of the window's, so that what the server has sent is all in
@@ -482,12 +485,12 @@ bool WindowFrontend::HandleEvents() {
   }
 }
 
-void WindowFrontend::Sleep(Clock::time_point deadline) {
+void Window::Sleep(Clock::time_point deadline) {
   const Clock::time_point now = Clock::now();
   deadline = std::min(deadline, notice_until_);
   std::array<pollfd, 4> fds{};
   std::size_t count = 0;
-  fds[count++] = {wake_[0], POLLIN, 0};
+  fds[count++] = {settings_.wake_fd, POLLIN, 0};
   if (const int connection = X11ConnectionFd(); connection >= 0) {
     fds[count++] = {connection, POLLIN, 0};
   } else {
@@ -504,22 +507,20 @@ void WindowFrontend::Sleep(Clock::time_point deadline) {
   timespec left{};
   ppoll(fds.data(), count, TimeLeft(deadline, left), nullptr);
   if ((fds[0].revents & POLLIN) != 0) {
+    woken_ = true;
     char bytes[64];
-    while (read(wake_[0], bytes, sizeof bytes) > 0) {
+    while (read(settings_.wake_fd, bytes, sizeof bytes) > 0) {
     }
   }
 }
 
-void WindowFrontend::RaiseIfEnded() const {
-  if (closed_ || X11WindowDestroyed()) throw FrontendClosed{0};
-  if (X11ConnectionLost()) {
-    std::fputs("osciloscopio: se ha perdido la conexi\u00f3n con la pantalla\n", stderr);
-    throw FrontendClosed{1};
-  }
-  end_signals::RaiseIfEnded();
+void Window::RaiseIfEnded() const {
+  if (closed_ || X11WindowDestroyed()) throw WindowEnded{WindowEnded::Why::kClosed};
+  if (X11ConnectionLost()) throw WindowEnded{WindowEnded::Why::kDisplayLost};
+  if (woken_) throw WindowEnded{WindowEnded::Why::kWoken};
 }
 
-void WindowFrontend::Handle(const SDL_Event& event) {
+void Window::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       closed_ = true;
@@ -546,7 +547,7 @@ void WindowFrontend::Handle(const SDL_Event& event) {
   }
 }
 
-void WindowFrontend::HandleWindowEvent(const SDL_WindowEvent& event) {
+void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
       closed_ = true;
@@ -563,17 +564,15 @@ void WindowFrontend::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void WindowFrontend::ForgetTextures() {
-  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-  if (stage_ != nullptr) SDL_DestroyTexture(stage_);
-  picture_ = nullptr;
+void Window::ForgetTextures() {
+  picture_.reset();
   picture_height_ = 0;
-  stage_ = nullptr;
+  stage_.reset();
   stage_w_ = stage_h_ = 0;
   dirty_ = true;
 }
 
-void WindowFrontend::HandleKey(const SDL_Event& event) {
+void Window::HandleKey(const SDL_Event& event) {
   WindowKey key = mapper_.Map(event);
   switch (key.action) {
     case WindowKey::Action::kToggleFullscreen:
@@ -588,7 +587,7 @@ void WindowFrontend::HandleKey(const SDL_Event& event) {
   }
 }
 
-void WindowFrontend::RouteKey(const SDL_Event& event, WindowKey& key) {
+void Window::RouteKey(const SDL_Event& event, WindowKey& key) {
   switch (route_) {
     case KeyRoute::kProgram:
       for (std::string& k : key.keys) buffer_.Push(std::move(k));
@@ -608,14 +607,12 @@ void WindowFrontend::RouteKey(const SDL_Event& event, WindowKey& key) {
 
 // A click, or a tap (which SDL turns into a click too), on a key box of the picture types its
 // key, as the keyboard does; a finger is given some slack around the box.
-void WindowFrontend::HandleClick(const SDL_MouseButtonEvent& click) {
-  if (click.button != SDL_BUTTON_LEFT || route_ != KeyRoute::kProgram || presented_ == nullptr) {
-    return;
-  }
+void Window::HandleClick(const SDL_MouseButtonEvent& click) {
+  if (click.button != SDL_BUTTON_LEFT || route_ != KeyRoute::kProgram) return;
   // The click is in the window's coordinates, the picture in the renderer's pixels.
   int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
-  SDL_GetWindowSize(window_, &window_w, &window_h);
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  SDL_GetWindowSize(window_.get(), &window_w, &window_h);
+  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
   const PictureRect fit = FitPictureRect(output_w, output_h);
   if (window_w <= 0 || window_h <= 0 || fit.w <= 0 || fit.h <= 0) return;
   const double scale_x = static_cast<double>(output_w) / window_w;
@@ -624,29 +621,31 @@ void WindowFrontend::HandleClick(const SDL_MouseButtonEvent& click) {
   const int slack = click.which == SDL_TOUCH_MOUSEID
                         ? static_cast<int>(std::ceil(kTouchSlack * scale_x * kPictureWidth / fit.w))
                         : 0;
-  std::optional<std::string> key = KeyAt(*presented_, ((click.x + 0.5) * scale_x - fit.x) / fit.w,
-                                         ((click.y + 0.5) * scale_y - fit.y) / fit.h, slack);
+  std::optional<std::string> key =
+      KeyAt(shown_.picture().mode, key_boxes_, ((click.x + 0.5) * scale_x - fit.x) / fit.w,
+            ((click.y + 0.5) * scale_y - fit.y) / fit.h, slack);
   if (!key) return;
   buffer_.Push(std::move(*key));
 }
 
-bool WindowFrontend::CreatePictureTexture(int height) {
-  if (picture_ != nullptr) SDL_DestroyTexture(picture_);
-  picture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING,
-                               kPictureWidth, height);
+bool Window::CreatePictureTexture(int height) {
+  picture_.reset();
+  picture_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_STREAMING,
+                                   kPictureWidth, height));
   picture_height_ = picture_ != nullptr ? height : 0;
   if (picture_ == nullptr) return false;
-  SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(picture_.get(), SDL_ScaleModeNearest);
   // Copied, not blended: the picture is opaque, and a blended copy that scales would be drawn
   // through a scratch picture of the target's size first.
-  SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
   return true;
 }
 
-void WindowFrontend::Draw() {
+void Window::Draw() {
   dirty_ = false;
+  fresh_ = false;
   if (!shown_ever_) {
-    SDL_ShowWindow(window_);
+    SDL_ShowWindow(window_.get());
     shown_ever_ = true;
   }
   if (!WithinLargestDisplay()) return;
@@ -655,101 +654,103 @@ void WindowFrontend::Draw() {
   UploadPicture(image);
 
   int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  SDL_GetRendererOutputSize(renderer_.get(), &output_w, &output_h);
   const PictureRect fit = FitPictureRect(output_w, output_h);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_.get(), nullptr);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
   if (!CopyThroughStage(image, fit)) {
     const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-    SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+    SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, &target);
   }
-  SDL_RenderPresent(renderer_);
+  SDL_RenderPresent(renderer_.get());
 }
 
-bool WindowFrontend::WithinLargestDisplay() {
+bool Window::WithinLargestDisplay() {
   // Asked before anything is drawn: drawing is what makes the window's pixels.
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowSize(window_.get(), &w, &h);
   const SDL_Rect largest = LargestDisplay();
   if (w <= largest.w && h <= largest.h) return true;
   // Made larger than any display, past its largest size (which a window manager keeps to, but
   // not every program that resizes windows): back to what fits, and drawn at that size.
-  SDL_SetWindowSize(window_, std::min(w, largest.w), std::min(h, largest.h));
+  SDL_SetWindowSize(window_.get(), std::min(w, largest.w), std::min(h, largest.h));
   return false;
 }
 
-void WindowFrontend::UploadPicture(const IndexedImage& image) {
+void Window::UploadPicture(const IndexedImage& image) {
   if (picture_height_ != image.height && !CreatePictureTexture(image.height)) {
     Fail(kOutOfMemory);
   }
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(picture_, nullptr, &pixels, &pitch) != 0) Fail(kOutOfMemory);
+  if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) != 0) Fail(kOutOfMemory);
   for (int y = 0; y < image.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
                                                  static_cast<std::ptrdiff_t>(y) * pitch);
     const std::uint8_t* source = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
     for (int x = 0; x < image.width; ++x) row[x] = colours_[source[x] & 15];
   }
-  SDL_UnlockTexture(picture_);
+  SDL_UnlockTexture(picture_.get());
 }
 
-bool WindowFrontend::CopyThroughStage(const IndexedImage& image, const PictureRect& fit) {
+bool Window::CopyThroughStage(const IndexedImage& image, const PictureRect& fit) {
   const PictureSize stage = SharpStage({image.width, image.height}, {fit.w, fit.h});
-  if (stage == PictureSize{fit.w, fit.h} || !SDL_RenderTargetSupported(renderer_)) return false;
+  if (stage == PictureSize{fit.w, fit.h} || !SDL_RenderTargetSupported(renderer_.get())) {
+    return false;
+  }
   if (stage_ == nullptr || stage_w_ != stage.width || stage_h_ != stage.height) {
-    if (stage_ != nullptr) SDL_DestroyTexture(stage_);
-    stage_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_TARGET, stage.width,
-                               stage.height);
+    stage_.reset();
+    stage_.reset(SDL_CreateTexture(renderer_.get(), texture_format_, SDL_TEXTUREACCESS_TARGET,
+                                   stage.width, stage.height));
     stage_w_ = stage_ != nullptr ? stage.width : 0;
     stage_h_ = stage_ != nullptr ? stage.height : 0;
     if (stage_ != nullptr) {
-      SDL_SetTextureScaleMode(stage_, SDL_ScaleModeLinear);
-      SDL_SetTextureBlendMode(stage_, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(stage_.get(), SDL_ScaleModeLinear);
+      SDL_SetTextureBlendMode(stage_.get(), SDL_BLENDMODE_NONE);
     }
   }
-  if (stage_ == nullptr || SDL_SetRenderTarget(renderer_, stage_) != 0) return false;
+  if (stage_ == nullptr || SDL_SetRenderTarget(renderer_.get(), stage_.get()) != 0) return false;
   const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-  SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_RenderCopy(renderer_, stage_, nullptr, &target);
+  SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_.get(), nullptr);
+  SDL_RenderCopy(renderer_.get(), stage_.get(), nullptr, &target);
   return true;
 }
 
-void WindowFrontend::ToggleFullscreen() {
+void Window::ToggleFullscreen() {
   dirty_ = true;
   if (own_fullscreen_) {
     own_fullscreen_ = false;
-    SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
-    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-  } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_.get(), windowed_w_, windowed_h_);
+    SDL_SetWindowPosition(window_.get(), windowed_x_, windowed_y_);
+    SDL_SetWindowBordered(window_.get(), SDL_TRUE);
+  } else if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_.get(), 0);
   } else {
     EnterFullscreen();
   }
 }
 
-void WindowFrontend::EnterFullscreen() {
+void Window::EnterFullscreen() {
   // Asked each time: a window manager may have come or gone since.
   SDL_Rect bounds{};
   if (X11ConnectionFd() < 0 || X11WindowManagerMakesFullScreen() ||
-      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) {
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_.get()), 0), &bounds) != 0) {
+    SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
   // On a bare X server nothing answers the request: the window covers the display itself, as
   // large as it, and takes its size back after.
-  SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
-  SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+  SDL_GetWindowPosition(window_.get(), &windowed_x_, &windowed_y_);
+  SDL_GetWindowSize(window_.get(), &windowed_w_, &windowed_h_);
   own_fullscreen_ = true;
-  SDL_SetWindowBordered(window_, SDL_FALSE);
-  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  SDL_SetWindowBordered(window_.get(), SDL_FALSE);
+  SDL_SetWindowPosition(window_.get(), bounds.x, bounds.y);
+  SDL_SetWindowSize(window_.get(), bounds.w, bounds.h);
 }
 
-void WindowFrontend::SaveScreen() {
+void Window::SaveScreen() {
   const Result<std::string> saved = WriteNewPng(ScreenshotNames(), RenderScreen(shown_.picture()));
   if (saved) {
     std::fprintf(stderr, "osciloscopio: pantalla guardada en %s\n", saved->c_str());
@@ -761,14 +762,14 @@ void WindowFrontend::SaveScreen() {
   }
 }
 
-void WindowFrontend::SetTitle(std::string title) {
+void Window::SetTitle(std::string title) {
   title_ = std::move(title);
-  if (notice_until_ == kNever) SDL_SetWindowTitle(window_, title_.c_str());
+  if (notice_until_ == kNever) SDL_SetWindowTitle(window_.get(), title_.c_str());
 }
 
-void WindowFrontend::ShowNotice(std::string_view notice) {
+void Window::ShowNotice(std::string_view notice) {
   const std::string title = std::string(kTitle) + " - " + std::string(notice);
-  SDL_SetWindowTitle(window_, title.c_str());
+  SDL_SetWindowTitle(window_.get(), title.c_str());
   notice_until_ = Clock::now() + kNoticeTime;
 }
 

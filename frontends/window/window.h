@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "display/frontend.h"
 #include "display/input/key_buffer.h"
 #include "display/result.h"
 #include "display/screen.h"
@@ -31,30 +30,47 @@ struct WindowSettings {
   // notice); 0: the largest that fits.
   int scale = 0;
   bool fullscreen = false;
+  // The program's descriptor that an end signal makes readable; -1: none.
+  int wake_fd = -1;
 };
 
-// A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard,
-// real time from the tick clock. Closing it, an end signal or the loss of its X server is raised
-// as FrontendClosed from its event wait (exit status 0 for the close button and for a window
-// another client destroys, 128 + the signal for a signal, 1 with a message of its own for a lost
-// server). It is never larger than the largest display, so that its memory is bounded whatever
-// size it is asked to be. While nothing happens it sleeps: its wait ends only for an event of the
-// window, a signal, the help program's output or end, or a moment it waits for. Its title tells
-// what the user must know and would not see on the standard error: a picture saved, or not, and
-// after the end that a key closes it.
-class WindowFrontend : public Frontend {
- public:
-  // Opens the window, or tells why no window can be had; it is shown with the program's first
-  // frame.
-  static Result<std::unique_ptr<WindowFrontend>> Open(WindowSettings settings);
-  ~WindowFrontend() override;
+// How a wait of the window ends but by returning: thrown within the module only, and turned
+// into an outcome at its entry points.
+struct WindowEnded {
+  enum class Why { kClosed, kDisplayLost, kWoken } why;
+};
 
-  void Present(const Screen& screen) override;
-  std::string ReadKey(const Screen& screen) override;
-  std::uint64_t Ticks() override { return clock_.Ticks(); }
-  void WaitForTick(std::uint64_t tick, const Screen& screen) override;
-  Status RunCommand(std::string_view command, Screen& screen) override;
-  void End(const Screen& screen) override;
+// A desktop window: the 640 x 480 picture scaled sharp into a 4:3 area, keys from the keyboard.
+// Its waits end with WindowEnded when the window is closed (the close button, or another client
+// destroys it), its X server is lost or the program's wake descriptor is readable. It is never
+// larger than the largest display, so that its memory is bounded whatever size it is asked to be.
+// While nothing happens it sleeps: its wait ends only for an event of the window, the wake
+// descriptor, the help program's output or end, or a moment it waits for. Its title tells what the
+// user must know and would not see on the standard error: a picture saved, or not, and after the
+// end that a key closes it.
+class Window {
+ public:
+  using Clock = TickClock::Clock;
+
+  // Opens the window, or tells why no window can be had; it is shown with the first frame.
+  static Result<std::unique_ptr<Window>> Open(WindowSettings settings);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The program's screen, now on show (its picture and its key boxes).
+  void Take(const Screen& screen);
+  // Shows the screen, drawing it when it changed or the window needs it.
+  void Present();
+  // The next key string, or the empty string; sleeps while none is waiting.
+  std::string ReadKey();
+  void WaitUntil(Clock::time_point deadline);
+  // Runs the command with `screen` (the screen on show) as its text screen; a failure carries
+  // the services' error number its start failed with.
+  Status RunCommand(std::string_view command, Screen& screen);
+  void End();
+  // The picture the window shows.
+  const Screen& shown() const { return shown_.picture(); }
 
  private:
   // What a key pressed in the window is for.
@@ -65,20 +81,18 @@ class WindowFrontend : public Frontend {
     kMessage,  // a message of the window's own is shown: any key goes on
   };
 
-  using Clock = TickClock::Clock;
-
-  explicit WindowFrontend(WindowSettings settings);
+  explicit Window(WindowSettings settings);
   Status Create();
   // Handles every event waiting; if none was, sleeps until one comes, or something else the wait
-  // watches (an end signal; the help program's output or end while it runs), or `deadline`, and
-  // handles what came. Throws FrontendClosed when the window is closed or an end has come.
+  // watches (the wake descriptor; the help program's output or end while it runs), or `deadline`,
+  // and handles what came. Throws WindowEnded when the window is closed or an end has come.
   void Wait(Clock::time_point deadline);
   // Handles the events waiting, drawing the window where it needs it, until none is left; true
   // when there was one.
   bool HandleEvents();
   // Sleeps until there may be something for HandleEvents, or `deadline` (or a notice's end).
   void Sleep(Clock::time_point deadline);
-  // Throws FrontendClosed when an end has come.
+  // Throws WindowEnded when an end has come.
   void RaiseIfEnded() const;
   void Handle(const SDL_Event& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
@@ -86,9 +100,9 @@ class WindowFrontend : public Frontend {
   void HandleKey(const SDL_Event& event);
   void RouteKey(const SDL_Event& event, WindowKey& key);
   void HandleClick(const SDL_MouseButtonEvent& click);
-  // Draws the screen where its picture changed or the window needs drawing.
-  void Show(const Screen& screen);
-  // The picture shown_ holds, fitted into the window.
+  // A screen of the window's own making (the help's, a message) on show, if its picture differs.
+  void Update(const Screen& screen);
+  // The screen as shown_ holds it, fitted into the window.
   void Draw();
   // Whether the window is no larger than the largest display; if it is, it is made so.
   bool WithinLargestDisplay();
@@ -114,37 +128,50 @@ class WindowFrontend : public Frontend {
   // Tells `notice` after the program's name in the title, for kNoticeTime.
   void ShowNotice(std::string_view notice);
 
+  struct SdlDeleter {
+    void operator()(SDL_Window* window) const;
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Texture* texture) const;
+  };
+  template <typename T>
+  using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+  // Of SDL's video, quit last: the window and its renderer go before it.
+  struct SdlVideo {
+    bool started = false;
+    ~SdlVideo();
+  };
+
   WindowSettings settings_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SdlVideo video_;
+  SdlPtr<SDL_Window> window_;
+  SdlPtr<SDL_Renderer> renderer_;
   std::uint32_t texture_format_ = 0;         // the textures' pixel format
   std::array<std::uint32_t, 16> colours_{};  // the palette in that format
-  SDL_Texture* picture_ = nullptr;  // the screen as it leaves the program, 640 x 480 or 640 x 400
+  SdlPtr<SDL_Texture> picture_;  // the screen as it leaves the program, 640 x 480 or 640 x 400
   int picture_height_ = 0;
-  SDL_Texture* stage_ = nullptr;  // the picture enlarged to an integer multiple, then smoothed
+  SdlPtr<SDL_Texture> stage_;  // the picture enlarged to an integer multiple, then smoothed
   int stage_w_ = 0, stage_h_ = 0;
   bool shown_ever_ = false;
-  bool dirty_ = true;   // the window needs drawing whatever the screen holds
-  ShownPicture shown_;  // what the window shows
-  // The screen it was shown from, with its key boxes.
-  const Screen* presented_ = nullptr;
+  bool dirty_ = true;              // the window needs drawing whatever the screen holds
+  bool fresh_ = false;             // shown_ holds a picture not drawn yet
+  ShownPicture shown_;             // what the window shows
+  std::vector<KeyBox> key_boxes_;  // of the program's screen
   KeyMapper mapper_;
   KeyBuffer buffer_;
   KeyRoute route_ = KeyRoute::kProgram;
   PtyHost* command_ = nullptr;  // the terminal of the command that runs
   bool end_key_ = false;
-  bool closed_ = false;     // the close button: raised by the event wait
-  int wake_[2] = {-1, -1};  // a pipe that an end signal writes to, ending the wait
-  std::string title_;       // the window's title between notices
+  bool closed_ = false;  // the close button: raised by the event wait
+  bool woken_ = false;   // the wake descriptor was readable
+  std::string title_;    // the window's title between notices
   Clock::time_point notice_until_ = Clock::time_point::max();  // of the notice in the title
   bool own_fullscreen_ = false;  // full screen made without a window manager
   int windowed_x_ = 0, windowed_y_ = 0, windowed_w_ = 0, windowed_h_ = 0;  // the size before it
   bool ended_ = false;
-  bool signals_caught_ = false;
-  TickClock clock_;
 };
 
-// True when a desktop display answers, so that a window can be opened.
+// True when SDL finds a display that shows a window.
 bool WindowAvailable();
 
 }  // namespace display

@@ -1,0 +1,35 @@
+#pragma once
+
+// The program's side of the window: it loads the window's module (frontends/window/module.h) only
+// when the window is chosen, and is the front-end over the module's table. The program keeps the
+// end signals, the tick clock and the choice of what to send: the module gets a frame only when the
+// picture or its key boxes changed, and the read end of the pipe the end signals write to.
+
+#include <memory>
+#include <string>
+
+#include "display/frontend.h"
+#include "display/result.h"
+#include "frontends/frontends.h"
+#include "frontends/window/module.h"
+
+namespace display {
+
+// Whether a desktop names itself (DISPLAY, WAYLAND_DISPLAY, or SDL_VIDEODRIVER for one of SDL's
+// own): without one no window can be had, and the module is not even loaded.
+bool DesktopNamed();
+
+// The window's module in the file `path`, of this version of the program; or why it cannot be
+// had, in Spanish. It stays loaded.
+Result<const OscWindowModule*> LoadWindowModule(const std::string& path);
+
+// The window through the module in the file `path`; or why it cannot be opened.
+Result<std::unique_ptr<Frontend>> OpenWindowModule(const std::string& path,
+                                                   const FrontendSettings& settings);
+
+// The window's row of the front-end table, through the module installed beside the program
+// (OSC_WINDOW_MODULE): whether a display answers, and the window opened.
+bool WindowAvailable();
+Result<std::unique_ptr<Frontend>> OpenWindow(const FrontendSettings& settings);
+
+}  // namespace display
