@@ -1,15 +1,14 @@
 #pragma once
 
-// Helpers shared by the tests: the screen as pictures, whole headless sessions, and the built
-// programs run as a user runs them.
+// Helpers shared by the tests: the screen as ASCII art, files read whole, and the built programs
+// run as a user runs them. Whole headless sessions are in session.h, whole pictures compared in
+// same_picture.h.
 
 #include <sys/types.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "display/program.h"
 #include "display/screen.h"
 #include "display/services.h"
 
@@ -62,8 +61,5 @@ bool ProcessEndsSoon(pid_t pid);
 // names by their path (".../libSDL2-2.0.so.0"), as /proc/PID/maps or the dynamic loader's log
 // (LD_DEBUG=files) name what a process has mapped; empty when it names none.
 std::vector<std::string> DesktopLibrariesNamed(const std::string& text);
-
-// Runs the instrument headless with these key strings and returns how it ended.
-display::Outcome RunSession(std::deque<std::string> keys = {});
 
 }  // namespace testing_support
