@@ -5,6 +5,10 @@
 # and need no SDL, libpng, libvterm or pseudo-terminal. tests/CMakeLists.txt and
 # tests/web/unit/CMakeLists.txt each define osc_test() and include this file.
 #
+# The programs a test may start, each with the definition that names it to the test.
+set(osc_test_programs osciloscopio OSC_BINARY AYUDA OSC_HELP_BINARY osc_window_module
+                      OSC_WINDOW_MODULE_FILE)
+
 # The test helpers (tests/support): osc_test_support the screen as ASCII art, files, the programs
 # run; osc_test_headless the headless front-end with a key script; osc_test_session whole headless
 # sessions; osc_test_pictures whole pictures compared.
