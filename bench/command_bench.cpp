@@ -16,7 +16,7 @@
 #include "display/program.h"
 #include "display/services.h"
 #include "frontends/headless/headless.h"
-#include "tests/support/testing.h"
+#include "tests/support/session.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "display/image/picture.h"
 #include "display/services.h"
 #include "system/png_file.h"
-#include "tests/support/testing.h"
+#include "tests/support/session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/trace.h"
 #include "bench/floor.h"
 #include "display/services.h"
-#include "tests/support/testing.h"
+#include "tests/support/session.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "display/text/utf8.h"
 #include "tests/support/colour_picture.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/session.h"
 #include "tests/support/testing.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "display/services.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/session.h"
 #include "tests/support/testing.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "tests/support/probe_frontend.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/session.h"
 #include "tests/support/testing.h"
 #include "tests/support/text_cells.h"
 

@@ -11,6 +11,7 @@
 #include "display/services.h"
 #include "frontends/terminal/sixel.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/session.h"
 #include "tests/support/testing.h"
 
 namespace {

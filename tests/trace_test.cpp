@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "display/services.h"
 #include "tests/support/same_picture.h"
+#include "tests/support/session.h"
 #include "tests/support/testing.h"
 
 namespace {

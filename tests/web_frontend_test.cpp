@@ -16,6 +16,7 @@
 #include "frontends/web/help_screen.h"
 #include "frontends/web/web.h"
 #include "help/help_pages.h"
+#include "tests/support/session.h"
 #include "tests/support/testing.h"
 
 namespace {

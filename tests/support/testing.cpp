@@ -13,9 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/instrument.h"
 #include "system/child_process.h"
-#include "tests/support/scripted_headless.h"
 
 namespace testing_support {
 
@@ -81,11 +79,6 @@ Finished RunProgramFile(const std::string& program, std::vector<std::string> arg
   run.out = ReadFile(out);
   run.err = ReadFile(err);
   return run;
-}
-
-display::Outcome RunSession(std::deque<std::string> keys) {
-  ScriptedHeadless frontend(std::move(keys));
-  return display::RunProgram(frontend, app::RunInstrument);
 }
 
 bool ProcessEnded(pid_t pid) { return display::ProcessGone(pid); }

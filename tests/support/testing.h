@@ -1,15 +1,14 @@
 #pragma once
 
-// Helpers shared by the tests: the screen as pictures, whole headless sessions, and the built
-// programs run as a user runs them.
+// Helpers shared by the tests: the screen as ASCII art, files read whole, and the built programs
+// run as a user runs them. Whole headless sessions are in session.h, whole pictures compared in
+// same_picture.h.
 
 #include <sys/types.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "display/program.h"
 #include "display/result.h"
 #include "display/screen.h"
 #include "display/services.h"
@@ -70,8 +69,5 @@ inline int CommandError(const display::Status& ran) {
   if (ran) return 0;
   return ran.failure().error != 0 ? ran.failure().error : -1;
 }
-
-// Runs the instrument headless with these key strings and returns how it ended.
-display::Outcome RunSession(std::deque<std::string> keys = {});
 
 }  // namespace testing_support
