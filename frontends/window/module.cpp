@@ -119,7 +119,7 @@ void Give(const Screen& screen, OscWindowText& text) {
 
 int Available() noexcept {
   try {
-    return WindowAvailable() ? 1 : 0;
+    return DisplayShowsWindows() ? 1 : 0;
   } catch (...) {
     return 0;
   }

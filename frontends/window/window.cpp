@@ -202,7 +202,7 @@ std::function<std::string(int)> ScreenshotNames() {
 // window there would be one nobody sees.
 bool ShowsNothing(std::string_view driver) { return driver == "dummy" || driver == "offscreen"; }
 
-bool WindowAvailable() { return InitVideo() && !ShowsNothing(SDL_GetCurrentVideoDriver()); }
+bool DisplayShowsWindows() { return InitVideo() && !ShowsNothing(SDL_GetCurrentVideoDriver()); }
 
 Result<std::unique_ptr<Window>> Window::Open(WindowSettings settings) {
   std::unique_ptr<Window> window(new Window(settings));

@@ -172,6 +172,6 @@ class Window {
 };
 
 // True when SDL finds a display that shows a window.
-bool WindowAvailable();
+bool DisplayShowsWindows();
 
 }  // namespace display
