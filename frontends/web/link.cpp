@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "display/input/key_script.h"
 
@@ -56,9 +57,14 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   if (const Result<std::uint64_t> count = CheckKeyScript(checked, kWhere, no_pictures); !count) {
     return count.failure();
   }
-  Result<std::deque<std::string>, KeyScriptError> keys = ParseKeyScript(script);
-  if (!keys) return Failure{keys.failure().message};
-  return std::move(*keys);
+  Result<std::deque<KeyStep>, KeyScriptError> steps = ParseKeyScript(script);
+  if (!steps) return Failure{steps.failure().message};
+  // The check refused every <Foto>: each step is a key.
+  std::deque<std::string> keys;
+  for (KeyStep& step : *steps) {
+    if (std::string* key = std::get_if<std::string>(&step)) keys.push_back(std::move(*key));
+  }
+  return keys;
 }
 
 }  // namespace display
