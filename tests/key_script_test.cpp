@@ -214,6 +214,7 @@ TEST(KeyScriptForm, NamesForKeysAndGlyphsForCharacters) {
 // Every key string there is, one byte or byte 0 and any scan code, can be recorded and replayed.
 TEST(KeyScriptForm, ParsesBackToTheSameKeys) {
   std::vector<std::string> keys;
+  keys.reserve(512);
   for (int byte = 0; byte < 256; ++byte) keys.emplace_back(1, static_cast<char>(byte));
   for (int scan_code = 0; scan_code < 256; ++scan_code) {
     keys.push_back(display::ExtendedKey(static_cast<std::uint8_t>(scan_code)));

@@ -20,6 +20,15 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The key strings of a script whose every <Foto> the check refused.
+std::deque<std::string> KeysOf(std::deque<KeyStep> steps) {
+  std::deque<std::string> keys;
+  for (KeyStep& step : steps) {
+    if (std::string* key = std::get_if<std::string>(&step)) keys.push_back(std::move(*key));
+  }
+  return keys;
+}
+
 }  // namespace
 
 Result<std::deque<std::string>> LinkKeys(std::string_view query) {
@@ -59,12 +68,7 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   }
   Result<std::deque<KeyStep>, KeyScriptError> steps = ParseKeyScript(script);
   if (!steps) return Failure{steps.failure().message};
-  // The check refused every <Foto>: each step is a key.
-  std::deque<std::string> keys;
-  for (KeyStep& step : *steps) {
-    if (std::string* key = std::get_if<std::string>(&step)) keys.push_back(std::move(*key));
-  }
-  return keys;
+  return KeysOf(std::move(*steps));
 }
 
 }  // namespace display
