@@ -8,12 +8,20 @@
 
 namespace app {
 
+namespace {
+
+// Light grey, over the blue screen area and its black grid.
+constexpr int kTraceColour = 7;
+
+}  // namespace
+
 void ComputeCycles() {
   const float period = static_cast<float>(1.0 / FrequencyHz);
   Cycles = static_cast<float>(static_cast<double>(SecondsPerDiv) / period * 10);
 }
 
 void DrawTrace() {
+  display::SetTraceColour(kTraceColour);
   DrawGraticule();
   display::SetPoint(0, 0, 0);
   if (!(Cycles > 0)) return;
@@ -25,7 +33,7 @@ void DrawTrace() {
     const double phase = static_cast<double>(x) * Cycles;
     const float y = static_cast<float>(static_cast<double>(0.7f) * std::sin(phase) *
                                        (static_cast<double>(0.2f) / VoltsPerDiv) * AmplitudeVpp);
-    display::LineTo(x, y, 7);
+    display::LineTo(x, y, kTraceColour);
   }
 }
 

@@ -124,7 +124,7 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& o
   if (options.keys_file) return LoadFile(*options.keys_file, std::move(pictures));
   if (!options.keys) {
     return std::unique_ptr<display::KeySequence>(
-        std::make_unique<display::KeyList>(std::deque<std::string>{}));
+        std::make_unique<display::KeyList>(std::deque<display::KeyStep>{}));
   }
   OwnedText checked(*options.keys);
   OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,

@@ -60,13 +60,16 @@ void Delay(float seconds);
 // In display/command.cpp.
 void RunCommand(std::string_view command);
 
-// The screen for the front-ends that tell it otherwise than in pixels; neither call changes a
-// pixel, and a new display mode forgets what both said. DescribeScreen says in words (code page
+// The screen for the front-ends that show it otherwise than pixel for pixel; no call changes a
+// pixel, and a new display mode forgets what each said. DescribeScreen says in words (code page
 // 437) what the program shows, for a screen reader or a status line. AddKeyBox makes the graphics
 // screen's box with top-left pixel (x, y), width x height pixels, stand for the key string `key`:
-// a tap or a click inside it types that key. In display/services.cpp.
+// a tap or a click inside it types that key. SetTraceColour names the colour of the graphics
+// screen's trace (its low four bits), which stays in front of the lines it crosses where the
+// picture is shown shrunk. In display/services.cpp.
 void DescribeScreen(std::string_view words);
 void AddKeyBox(int x, int y, int width, int height, std::string_view key);
+void SetTraceColour(int colour);
 
 // Ends the program, leaving the text screen as it stands. In display/program.cpp, beside the
 // runner that its end unwinds to.

@@ -67,9 +67,11 @@ struct Screen {
   bool cursor_visible = false;
   int cursor_row = 1;
   int cursor_column = 1;
-  // The picture's key boxes (AddKeyBox) and its words; neither is drawn. A new mode forgets both.
+  // The picture's key boxes (AddKeyBox), its words and its trace's colour (SetTraceColour, -1
+  // where none was named); none is drawn. A new mode forgets them.
   std::vector<KeyBox> key_boxes;
   ScreenWords words;
+  int trace_colour = -1;
 };
 
 // What a front-end has on show, so that it draws a frame only when the picture changed. Only the

@@ -19,6 +19,7 @@ void ResetDisplay(Mode mode) {
   s.turtle_cache = TurtleCache{};
   s.screen.key_boxes.clear();
   s.screen.words = ScreenWords{};
+  s.screen.trace_colour = -1;
 }
 
 int TextRows() { return services().screen.mode == Mode::kGraphics ? 30 : TextScreen::kRows; }
@@ -34,5 +35,7 @@ void DescribeScreen(std::string_view words) { services().screen.words.descriptio
 void AddKeyBox(int x, int y, int width, int height, std::string_view key) {
   services().screen.key_boxes.push_back({x, y, width, height, std::string(key)});
 }
+
+void SetTraceColour(int colour) { services().screen.trace_colour = colour & 15; }
 
 }  // namespace display

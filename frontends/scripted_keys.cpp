@@ -2,15 +2,16 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace display {
 
 std::string ScriptedKeys::ReadKey(const Screen& screen) {
   while (keys_) {
-    std::optional<std::string> key = keys_->Next();
-    if (!key) {
+    std::optional<KeyStep> step = keys_->Next();
+    if (!step) {
       keys_.reset();
-    } else if (!IsPicture(*key)) {
+    } else if (std::string* key = std::get_if<std::string>(&*step)) {
       return std::move(*key);
     } else if (take_picture_) {
       take_picture_(screen);
@@ -23,7 +24,7 @@ void ScriptedKeys::End(const Screen& screen) {
   // The program reads no more keys: a <Foto> still to come takes the screen it ended on, the
   // screen of a session of the script cut off there.
   while (keys_ && take_picture_) {
-    const std::optional<std::string> step = keys_->Next();
+    const std::optional<KeyStep> step = keys_->Next();
     if (!step) break;
     if (IsPicture(*step)) take_picture_(screen);
   }

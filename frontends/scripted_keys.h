@@ -26,7 +26,7 @@ class ScriptedKeys : public FrontendDecorator {
 
   ScriptedKeys(Frontend& inner, std::unique_ptr<KeySequence> keys, TakePicture take_picture = {})
       : FrontendDecorator(inner), keys_(std::move(keys)), take_picture_(std::move(take_picture)) {}
-  ScriptedKeys(Frontend& inner, std::deque<std::string> keys, TakePicture take_picture = {})
+  ScriptedKeys(Frontend& inner, std::deque<KeyStep> keys, TakePicture take_picture = {})
       : ScriptedKeys(inner, std::make_unique<KeyList>(std::move(keys)), std::move(take_picture)) {}
 
   std::string ReadKey(const Screen& screen) override;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "cli/key_input.h"
 #include "display/input/key_script.h"
@@ -57,10 +58,11 @@ void CheckRefusal(const std::string& script, const display::KeyScriptError& erro
 
 // Recording writes each key in its script form; replaying that gives the same keys. A <Foto> is
 // no key and is not recorded.
-void CheckRecordingReplays(std::deque<std::string> keys) {
-  std::erase_if(keys, [](const std::string& step) { return display::IsPicture(step); });
+void CheckRecordingReplays(std::deque<display::KeyStep> keys) {
+  std::erase_if(keys, display::IsPicture);
   std::string replay;
-  for (const std::string& key : keys) {
+  for (const display::KeyStep& step : keys) {
+    const std::string& key = std::get<std::string>(step);
     FUZZ_CHECK(IsKeyString(key));
     const std::string form = display::KeyScriptForm(key);
     FUZZ_CHECK(!form.empty());
@@ -90,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(*streamed == keys->size());
   FUZZ_CHECK((*loaded)->Left() == keys->size());
-  std::deque<std::string> replayed_keys;
+  std::deque<display::KeyStep> replayed_keys;
   for (auto key = (*loaded)->Next(); key; key = (*loaded)->Next()) replayed_keys.push_back(*key);
   FUZZ_CHECK(replayed_keys == *keys);
   CheckRecordingReplays(*keys);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "app/instrument.h"
 #include "display/input/key_script.h"
@@ -19,22 +20,26 @@ namespace {
 constexpr std::size_t kMostKeys = 400;
 
 // The input as a key script; where it is not one, the offending byte is typed as a key of its
-// own, so that every input is a session.
+// own, so that every input is a session. A <Foto> counts as a step but saves nothing here.
 std::deque<std::string> Keys(std::string_view script) {
-  std::deque<std::string> keys;
-  while (!script.empty() && keys.size() < kMostKeys) {
+  std::deque<display::KeyStep> steps;
+  while (!script.empty() && steps.size() < kMostKeys) {
     auto parsed = display::ParseKeyScript(script);
     std::size_t used = script.size();
     if (!parsed) {
       used = parsed.failure().offset;
       parsed = display::ParseKeyScript(script.substr(0, used));
       FUZZ_CHECK(parsed.ok());
-      parsed->emplace_back(1, script[used++]);
+      parsed->emplace_back(std::string(1, script[used++]));
     }
-    keys.insert(keys.end(), parsed->begin(), parsed->end());
+    steps.insert(steps.end(), parsed->begin(), parsed->end());
     script.remove_prefix(used);
   }
-  if (keys.size() > kMostKeys) keys.resize(kMostKeys);
+  if (steps.size() > kMostKeys) steps.resize(kMostKeys);
+  std::deque<std::string> keys;
+  for (display::KeyStep& step : steps) {
+    if (std::string* key = std::get_if<std::string>(&step)) keys.push_back(std::move(*key));
+  }
   return keys;
 }
 

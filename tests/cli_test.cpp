@@ -76,9 +76,9 @@ TEST_F(CliTest, EachFotoOfAScriptSavesThePictureOfASessionEndingThere) {
   ASSERT_TRUE(steps);
   std::deque<std::string> keys;
   int pictures = 0;
-  for (const std::string& step : *steps) {
-    if (!display::IsPicture(step)) {
-      keys.push_back(step);
+  for (const display::KeyStep& step : *steps) {
+    if (const std::string* key = std::get_if<std::string>(&step)) {
+      keys.push_back(*key);
       continue;
     }
     const std::string name = TempFile("clase-" + std::to_string(++pictures) + ".png");

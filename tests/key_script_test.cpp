@@ -15,7 +15,9 @@
 namespace {
 
 using namespace std::string_literals;
-using Keys = std::deque<std::string>;
+using Keys = std::deque<display::KeyStep>;
+
+constexpr display::PictureRequest kFoto;
 
 Keys Parse(std::string_view script) {
   display::Result<Keys, display::KeyScriptError> keys = display::ParseKeyScript(script);
@@ -111,13 +113,15 @@ TEST(ParseKeyScript, EveryNameOfTheTableIsItsOwn) {
   }
 }
 
-// <Foto> is no key: the reader gives it as a step of its own, an empty string, wherever it stands.
+// <Foto> is no key: the reader gives it as a step of its own, a picture, wherever it stands.
 TEST(ParseKeyScript, AFotoIsAStepOfItsOwn) {
   EXPECT_EQ(Parse("<Foto>F5<Enter><foto>\n<FOTO>x<Foto>"),
-            (Keys{"", "F", "5", "\r", "", "", "x", ""}));
+            (Keys{kFoto, "F", "5", "\r", kFoto, kFoto, "x", kFoto}));
   EXPECT_TRUE(display::IsPicture(Parse("<Foto>").front()));
   for (const display::NamedKeyEntry& entry : display::kNamedKeys) {
-    EXPECT_FALSE(display::IsPicture(entry.string()));
+    const std::string form = display::KeyScriptForm(entry.string());
+    SCOPED_TRACE(form);
+    EXPECT_FALSE(display::IsPicture(Parse(form).front()));
   }
 }
 
@@ -209,7 +213,8 @@ TEST(KeyScriptForm, NamesForKeysAndGlyphsForCharacters) {
 
 // Every key string there is, one byte or byte 0 and any scan code, can be recorded and replayed.
 TEST(KeyScriptForm, ParsesBackToTheSameKeys) {
-  Keys keys;
+  std::vector<std::string> keys;
+  keys.reserve(512);
   for (int byte = 0; byte < 256; ++byte) keys.emplace_back(1, static_cast<char>(byte));
   for (int scan_code = 0; scan_code < 256; ++scan_code) {
     keys.push_back(display::ExtendedKey(static_cast<std::uint8_t>(scan_code)));
@@ -222,7 +227,7 @@ TEST(KeyScriptForm, ParsesBackToTheSameKeys) {
     script += form;
   }
   // The forms are self-delimiting, so a whole session's keys read back in one piece.
-  EXPECT_EQ(Parse(script), keys);
+  EXPECT_EQ(Parse(script), Keys(keys.begin(), keys.end()));
 }
 
 // Every key of the key table with a script name is written by it, in any case, and read back as
@@ -408,16 +413,16 @@ TEST(CheckKeyScript, EndlessOrUnreadableInput) {
 TEST(ScriptReplay, TheCheckedKeysOneByOne) {
   display::ScriptReplay replay(std::make_unique<Trickle>("a<Up>\nb", 1), 3);
   EXPECT_EQ(replay.Left(), 3u);
-  EXPECT_EQ(replay.Next(), "a");
-  EXPECT_EQ(replay.Next(), "\0H"s);
+  EXPECT_EQ(replay.Next(), display::KeyStep("a"));
+  EXPECT_EQ(replay.Next(), display::KeyStep("\0H"s));
   EXPECT_EQ(replay.Left(), 1u);
-  EXPECT_EQ(replay.Next(), "b");
+  EXPECT_EQ(replay.Next(), display::KeyStep("b"));
   EXPECT_EQ(replay.Next(), std::nullopt);
   EXPECT_EQ(replay.Left(), 0u);
 
   display::ScriptReplay changed(std::make_unique<Trickle>("ab<Nope>cd", 4), 6);
-  EXPECT_EQ(changed.Next(), "a");
-  EXPECT_EQ(changed.Next(), "b");
+  EXPECT_EQ(changed.Next(), display::KeyStep("a"));
+  EXPECT_EQ(changed.Next(), display::KeyStep("b"));
   EXPECT_EQ(changed.Next(), std::nullopt);
   EXPECT_EQ(changed.Left(), 0u);
   EXPECT_EQ(changed.Next(), std::nullopt);

@@ -14,6 +14,8 @@ namespace {
 
 using std::string_literals::operator""s;
 
+constexpr display::PictureRequest kFoto;
+
 // A front-end whose keyboard has one key waiting at a time, and which notes what reaches it.
 class Keyboard : public display::Frontend {
  public:
@@ -74,7 +76,7 @@ TEST(ScriptedKeys, APictureStepTakesTheScreenAndTypesNothing) {
   Keyboard keyboard;
   std::vector<const display::Screen*> taken;
   const auto take = [&](const display::Screen& screen) { taken.push_back(&screen); };
-  display::ScriptedKeys scripted(keyboard, {"", "a", "", "", "b", ""}, take);
+  display::ScriptedKeys scripted(keyboard, {kFoto, "a", kFoto, kFoto, "b", kFoto}, take);
   const display::Screen first, second;
   EXPECT_EQ(scripted.ReadKey(first), "a");
   EXPECT_EQ(scripted.ReadKey(second), "b");
@@ -86,14 +88,14 @@ TEST(ScriptedKeys, APictureStepTakesTheScreenAndTypesNothing) {
   // The pictures still in the script when the program ends take its last screen, the keys
   // between them dropped.
   taken.clear();
-  display::ScriptedKeys ending(keyboard, {"x", "", "y", ""}, take);
+  display::ScriptedKeys ending(keyboard, {"x", kFoto, "y", kFoto}, take);
   ending.End(second);
   EXPECT_EQ(taken, (std::vector<const display::Screen*>{&second, &second}));
   EXPECT_EQ(ending.keys_left(), 0u);
   EXPECT_EQ(keyboard.ended, 1);
 
   // Without a picture taker the step is passed over.
-  display::ScriptedKeys untaken(keyboard, {"", "c"});
+  display::ScriptedKeys untaken(keyboard, {kFoto, "c"});
   EXPECT_EQ(untaken.ReadKey(first), "c");
 }
 

@@ -15,10 +15,14 @@ using Keys = std::vector<std::string>;
 
 // Key strings written as a key script.
 Keys Script(std::string_view script) {
-  const auto keys = display::ParseKeyScript(script);
-  if (keys) return Keys(keys->begin(), keys->end());
-  ADD_FAILURE() << keys.failure().message;
-  return Keys{};
+  const auto steps = display::ParseKeyScript(script);
+  if (!steps) {
+    ADD_FAILURE() << steps.failure().message;
+    return Keys{};
+  }
+  Keys keys;
+  for (const display::KeyStep& step : *steps) keys.push_back(std::get<std::string>(step));
+  return keys;
 }
 
 // The events of these pieces of input, read one after another; Flush at the end if asked.

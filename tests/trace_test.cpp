@@ -7,6 +7,7 @@
 
 #include "app/front_panel.h"
 #include "app/state.h"
+#include "display/display.h"
 #include "display/services.h"
 #include "tests/support/same_picture.h"
 #include "tests/support/session.h"
@@ -91,6 +92,16 @@ TEST(FirstScreen, OnePeriodFromTheLeftEndOfTheCentreLine) {
   const int grey_outside = CountColour(0, 0, 639, 479, 7) - CountColour(120, 80, 520, 400, 7);
   app::DrawFrontPanel();
   EXPECT_EQ(grey_outside, CountColour(0, 0, 639, 479, 7) - CountColour(120, 80, 520, 400, 7));
+}
+
+// The screen names the colour the trace is drawn in, for a front-end that shrinks the picture;
+// the text screen has no trace.
+TEST(Trace, TheScreenNamesTheTracesColour) {
+  RunSession();
+  EXPECT_EQ(display::services().screen.trace_colour, 7);
+  EXPECT_EQ(Pixels().at(120, 240), display::services().screen.trace_colour);
+  display::SetTextMode();
+  EXPECT_EQ(display::services().screen.trace_colour, -1);
 }
 
 TEST(Trace, OneHertzAt200NanosecondsIsAFlatLine) {

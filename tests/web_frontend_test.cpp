@@ -82,9 +82,12 @@ class TestPage : public display::Page {
 };
 
 std::deque<std::string> Keys(std::string_view script) {
-  auto keys = display::ParseKeyScript(script);
-  EXPECT_TRUE(keys.ok()) << (keys.ok() ? "" : keys.failure().message);
-  return keys.ok() ? std::move(*keys) : std::deque<std::string>{};
+  auto steps = display::ParseKeyScript(script);
+  EXPECT_TRUE(steps.ok()) << (steps.ok() ? "" : steps.failure().message);
+  std::deque<std::string> keys;
+  if (!steps) return keys;
+  for (display::KeyStep& step : *steps) keys.push_back(std::get<std::string>(std::move(step)));
+  return keys;
 }
 
 // The canvas's bytes for a screen: RGB and an opaque alpha.

@@ -13,13 +13,13 @@ void KeyBuffer::Push(std::string key) {
 
 bool KeyBuffer::QueuePicture() {
   if (entries_.empty()) return false;
-  entries_.emplace_back(ScreenshotRequest{});
+  entries_.emplace_back(PictureRequest{});
   return true;
 }
 
 std::string KeyBuffer::NextKey(const TakePicture& take) {
   while (!entries_.empty()) {
-    Entry entry = std::move(entries_.front());
+    KeyStep entry = std::move(entries_.front());
     entries_.pop_front();
     if (std::string* key = std::get_if<std::string>(&entry)) {
       --keys_;
@@ -32,9 +32,7 @@ std::string KeyBuffer::NextKey(const TakePicture& take) {
 }
 
 void KeyBuffer::Finish(const TakePicture& take) {
-  const bool picture = std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
-    return std::holds_alternative<ScreenshotRequest>(entry);
-  });
+  const bool picture = std::any_of(entries_.begin(), entries_.end(), IsPicture);
   entries_.clear();
   keys_ = 0;
   if (picture) take();

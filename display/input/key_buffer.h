@@ -4,13 +4,10 @@
 #include <deque>
 #include <functional>
 #include <string>
-#include <variant>
+
+#include "display/input/key_step.h"
 
 namespace display {
-
-// A picture of the screen, asked for while keys wait: it is taken once the program has read
-// and acted on them.
-struct ScreenshotRequest {};
 
 // The keys waiting until the program reads them, for a front-end whose keys come from events.
 // Full, it drops the newest key, as the keyboard buffer of a PC did. A picture of the screen asked
@@ -37,9 +34,7 @@ class KeyBuffer {
   void Finish(const TakePicture& take);
 
  private:
-  using Entry = std::variant<std::string, ScreenshotRequest>;
-
-  std::deque<Entry> entries_;
+  std::deque<KeyStep> entries_;
   std::size_t keys_ = 0;  // the entries that are keys
 };
 

@@ -205,12 +205,12 @@ KeyScriptError KeyScriptReader::BadPlace(std::string message) const {
   return {static_cast<std::size_t>(token_), std::move(message), KeyScriptError::Kind::kBadPlace};
 }
 
-Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::Next() {
+Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::Next() {
   for (;;) {
     token_ = Here();
     if (!Ensure(1) || Here() >= limit_) {
       if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
-      return std::optional<std::string>{};
+      return std::optional<KeyStep>{};
     }
     const char c = buffer_[at_];
     // Line ends only lay a script out over several lines; Enter is written <Enter>. A CR LF pair
@@ -238,11 +238,11 @@ Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::Next() {
     if (!byte) return BadPlace(CharacterMessage(decoded.code_point));
     at_ += decoded.length;
     ++column_;
-    return std::optional<std::string>(std::string(1, static_cast<char>(*byte)));
+    return std::optional<KeyStep>(std::string(1, static_cast<char>(*byte)));
   }
 }
 
-Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::ReadName() {
+Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
   // '<', the longest name and one more character, and '>'.
   Ensure(kLongestName + 3);
   std::size_t length = 0;
@@ -268,7 +268,7 @@ Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::ReadName() {
     if (pictures_.refused) return BadPlace("<" + name + "> " + *pictures_.refused);
     at_ = close + 1;
     column_ += length + 2;
-    return std::optional<std::string>(std::string());
+    return std::optional<KeyStep>(PictureRequest{});
   }
   std::optional<std::string> key = KeyOfName(name);
   if (!key) {
@@ -276,7 +276,7 @@ Result<std::optional<std::string>, KeyScriptError> KeyScriptReader::ReadName() {
   }
   at_ = close + 1;
   column_ += length + 2;
-  return key;
+  return std::optional<KeyStep>(std::move(*key));
 }
 
 KeyScriptReader::Shown KeyScriptReader::ShowAt(std::size_t at) {
@@ -360,21 +360,21 @@ std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_v
 Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where,
                                      PictureRule pictures) {
   KeyScriptReader reader(source, kMaxKeyScriptBytes, std::move(pictures));
-  for (std::uint64_t keys = 0;; ++keys) {
-    const Result<std::optional<std::string>, KeyScriptError> key = reader.Next();
-    if (!key) return Failure{reader.Describe(key.failure(), where)};
-    if (!*key) return keys;
+  for (std::uint64_t steps = 0;; ++steps) {
+    const Result<std::optional<KeyStep>, KeyScriptError> step = reader.Next();
+    if (!step) return Failure{reader.Describe(step.failure(), where)};
+    if (!*step) return steps;
   }
 }
 
-Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script) {
+Result<std::deque<KeyStep>, KeyScriptError> ParseKeyScript(std::string_view script) {
   StringSource source(script);
   KeyScriptReader reader(source, script.size());
-  std::deque<std::string> keys;
+  std::deque<KeyStep> steps;
   for (;;) {
-    OSC_ASSIGN_OR_RETURN(std::optional<std::string> key, reader.Next());
-    if (!key) return keys;
-    keys.push_back(std::move(*key));
+    OSC_ASSIGN_OR_RETURN(std::optional<KeyStep> step, reader.Next());
+    if (!step) return steps;
+    steps.push_back(std::move(*step));
   }
 }
 
@@ -399,22 +399,22 @@ std::string KeyScriptForm(std::string_view key) {
   return form;
 }
 
-std::optional<std::string> KeyList::Next() {
+std::optional<KeyStep> KeyList::Next() {
   if (keys_.empty()) return std::nullopt;
-  std::string key = std::move(keys_.front());
+  KeyStep step = std::move(keys_.front());
   keys_.pop_front();
-  return key;
+  return step;
 }
 
-std::optional<std::string> ScriptReplay::Next() {
+std::optional<KeyStep> ScriptReplay::Next() {
   if (left_ == 0) return std::nullopt;
-  Result<std::optional<std::string>, KeyScriptError> key = reader_.Next();
-  if (!key || !*key) {
+  Result<std::optional<KeyStep>, KeyScriptError> step = reader_.Next();
+  if (!step || !*step) {
     left_ = 0;
     return std::nullopt;
   }
   --left_;
-  return std::move(*key);
+  return std::move(*step);
 }
 
 }  // namespace display

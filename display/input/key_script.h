@@ -19,13 +19,13 @@
 #include <string>
 #include <string_view>
 
+#include "display/input/key_step.h"
 #include "display/result.h"
 
 namespace display {
 
-// A script's <Foto>: the reader gives it as the empty string, which no key string is.
+// The name of a script's <Foto>, which the reader gives as a PictureRequest.
 inline constexpr std::string_view kPictureName = "Foto";
-constexpr bool IsPicture(std::string_view step) { return step.empty(); }
 
 // The longest script read, in bytes: a longer one, or endless input, is refused.
 inline constexpr std::uint64_t kMaxKeyScriptBytes = std::uint64_t{64} << 20;
@@ -68,14 +68,14 @@ struct PictureRule {
   std::optional<std::string> refused;
 };
 
-// Reads the key strings of a script one at a time, and its <Foto> marks as IsPicture steps.
+// Reads the steps of a script one at a time: its key strings, and its <Foto> marks as pictures.
 class KeyScriptReader {
  public:
   explicit KeyScriptReader(ScriptSource& source, std::uint64_t limit = kMaxKeyScriptBytes,
                            PictureRule pictures = {});
 
   // The next key string or <Foto>; nullopt at the end of the script.
-  Result<std::optional<std::string>, KeyScriptError> Next();
+  Result<std::optional<KeyStep>, KeyScriptError> Next();
 
   // What the user reads of a refusal that Next gave: `where` names the script ("--keys" or the
   // file); a bad place comes with its byte, counted from 1 as editors count, and its line and
@@ -89,7 +89,7 @@ class KeyScriptReader {
   void Refill();
   KeyScriptError BadPlace(std::string message) const;
   std::optional<KeyScriptError> Stalled() const;
-  Result<std::optional<std::string>, KeyScriptError> ReadName();
+  Result<std::optional<KeyStep>, KeyScriptError> ReadName();
   std::uint64_t Here() const { return base_ + at_; }
   Shown ShowAt(std::size_t at);
   // For Describe: the characters of the place's line before it, at most kContext of them ("…"
@@ -122,35 +122,34 @@ class KeyScriptReader {
 Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where,
                                      PictureRule pictures = {});
 
-// Turns a script held in memory into its steps: key strings, and an IsPicture step for each
-// <Foto>.
-Result<std::deque<std::string>, KeyScriptError> ParseKeyScript(std::string_view script);
+// Turns a script held in memory into its steps: key strings, and a picture for each <Foto>.
+Result<std::deque<KeyStep>, KeyScriptError> ParseKeyScript(std::string_view script);
 
 // The script form of one key string, so that typed keys can be recorded and replayed: parsing it
 // gives the key string back. Every key string of one byte, or of byte 0 and a scan code, has one;
 // anything else has none (empty).
 std::string KeyScriptForm(std::string_view key);
 
-// The steps of a script handed out one at a time, as it types them: key strings, and IsPicture
-// steps where it saves the screen.
+// The steps of a script handed out one at a time, as it types them: key strings, and pictures
+// where it saves the screen.
 class KeySequence {
  public:
   virtual ~KeySequence() = default;
   // The next step; nullopt once there are no more.
-  virtual std::optional<std::string> Next() = 0;
+  virtual std::optional<KeyStep> Next() = 0;
   // How many are still to come.
   virtual std::size_t Left() const = 0;
 };
 
-// Keys held in a list.
+// Steps held in a list.
 class KeyList : public KeySequence {
  public:
-  explicit KeyList(std::deque<std::string> keys) : keys_(std::move(keys)) {}
-  std::optional<std::string> Next() override;
+  explicit KeyList(std::deque<KeyStep> keys) : keys_(std::move(keys)) {}
+  std::optional<KeyStep> Next() override;
   std::size_t Left() const override { return keys_.size(); }
 
  private:
-  std::deque<std::string> keys_;
+  std::deque<KeyStep> keys_;
 };
 
 // A checked script read again, key by key, from its source. Were the source to differ from what
@@ -159,7 +158,7 @@ class ScriptReplay : public KeySequence {
  public:
   ScriptReplay(std::unique_ptr<ScriptSource> source, std::uint64_t keys)
       : source_(std::move(source)), reader_(*source_), left_(keys) {}
-  std::optional<std::string> Next() override;
+  std::optional<KeyStep> Next() override;
   std::size_t Left() const override { return static_cast<std::size_t>(left_); }
 
  private:

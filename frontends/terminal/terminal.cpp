@@ -36,9 +36,6 @@ constexpr auto kAnswerTime = std::chrono::milliseconds(500);
 // apart; the bytes of one key come together.
 constexpr auto kSequenceTime = std::chrono::milliseconds(50);
 
-// The trace is drawn in light grey over the grid: in a picture shrunk to fit it stays in front.
-constexpr int kTraceColour = 7;
-
 // Into the alternate screen, cursor hidden, cleared.
 constexpr char kEnterScreen[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // Ends a sequence a signal broke into (CAN ends a control sequence, ST a terminal string).
@@ -445,7 +442,9 @@ void TerminalFrontend::Draw(const Screen& screen, std::string& out) {
   if (layout_.times > 1) {
     picture = EnlargePicture(picture, layout_.times);
   } else if (layout_.times == 0) {
-    picture = ShrinkPicture(picture, layout_.picture.width, layout_.picture.height, kTraceColour);
+    // The program's trace stays in front of the grid where the picture is shrunk to fit.
+    picture =
+        ShrinkPicture(picture, layout_.picture.width, layout_.picture.height, screen.trace_colour);
   }
   if (graphics_ == TerminalGraphics::kHalfBlocks) {
     PutHalfBlocks(picture, grid, layout_.column, layout_.row);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "display/input/key_script.h"
 
@@ -17,6 +18,15 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// The key strings of a script whose every <Foto> the check refused.
+std::deque<std::string> KeysOf(std::deque<KeyStep> steps) {
+  std::deque<std::string> keys;
+  for (KeyStep& step : steps) {
+    if (std::string* key = std::get_if<std::string>(&step)) keys.push_back(std::move(*key));
+  }
+  return keys;
 }
 
 }  // namespace
@@ -54,9 +64,9 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   const PictureRule no_pictures{
       "no guarda la pantalla en un enlace: use \u00abGuardar imagen\u00bb o Impr Pant"};
   OSC_TRY(CheckKeyScript(checked, kWhere, no_pictures));
-  Result<std::deque<std::string>, KeyScriptError> keys = ParseKeyScript(script);
-  if (!keys) return Failure{keys.failure().message};
-  return std::move(*keys);
+  Result<std::deque<KeyStep>, KeyScriptError> steps = ParseKeyScript(script);
+  if (!steps) return Failure{steps.failure().message};
+  return KeysOf(std::move(*steps));
 }
 
 }  // namespace display

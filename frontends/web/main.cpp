@@ -11,6 +11,7 @@
 #include "app/instrument.h"
 #include "display/errors.h"
 #include "display/program.h"
+#include "frontends/web/key_event.h"
 #include "frontends/web/keys.h"
 #include "frontends/web/link.h"
 #include "frontends/web/page.h"
@@ -53,8 +54,7 @@ display::WebFrontend* running = nullptr;
 display::WebFrontend* current = nullptr;
 
 // Where page.js writes the two strings of a key event: KeyboardEvent.key, then .code.
-constexpr int kKeyTextSize = 64;
-char key_text[2][kKeyTextSize];
+char key_text[2][display::kKeyTextSize];
 
 // Saves the picture on show: after the keys that wait while a run goes on, at once after it.
 void Save() {
@@ -77,27 +77,26 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* osc_key_text(int which) { return key_text[which & 1]; }
 
-// A key event, its strings in osc_key_text(0) and (1), its modifiers as bits: 1 Ctrl, 2 Alt,
-// 4 Shift, 8 Meta, 16 AltGraph, and 32 for a keyup. Returns bit 1 when the browser's own action
-// is to be cancelled, bit 2 when the program got a key.
+// A key event, its strings in osc_key_text(0) and (1), its modifiers as the bits of key_event.h.
+// Returns that header's bits of what became of it.
 EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
   if (current == nullptr) return 0;
   const display::PageKey mapped = display::MapBrowserKey({
       .key = key_text[0],
       .code = key_text[1],
-      .ctrl = (modifiers & 1) != 0,
-      .alt = (modifiers & 2) != 0,
-      .shift = (modifiers & 4) != 0,
-      .meta = (modifiers & 8) != 0,
-      .alt_graph = (modifiers & 16) != 0,
-      .released = (modifiers & 32) != 0,
+      .ctrl = (modifiers & display::kKeyCtrl) != 0,
+      .alt = (modifiers & display::kKeyAlt) != 0,
+      .shift = (modifiers & display::kKeyShift) != 0,
+      .meta = (modifiers & display::kKeyMeta) != 0,
+      .alt_graph = (modifiers & display::kKeyAltGraph) != 0,
+      .released = (modifiers & display::kKeyReleased) != 0,
   });
   if (mapped.save_screen) Save();
   if (running == nullptr || running->ended()) return 0;
-  int result = mapped.prevent_default ? 1 : 0;
+  int result = mapped.prevent_default ? display::kKeyPreventDefault : 0;
   if (!mapped.key.empty()) {
     running->Type(mapped.key);
-    result |= 2;
+    result |= display::kKeyTyped;
   }
   return result;
 }

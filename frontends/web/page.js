@@ -4,9 +4,11 @@
 // full screen; the end of a run and a fresh start. Nothing here runs on a timer or on animation
 // frames: the program sleeps until a key or the deadline of its wait wakes it, and a frame is put
 // on the canvas only when the program has a new one.
+//
+// kKeyTextSize and the kKey* bits of a key event are main.cpp's, from key_event.h: the build
+// writes them into a script of their own that comes before this one.
 var OscPage = (function() {
   var kWidth = 640, kHeight = 480;  // the 4:3 area, text mode (640 x 400) stretched over it
-  var kKeyTextSize = 64;            // the size of each of main.cpp's key_text strings
   var kTouchSlack = 12;             // CSS pixels around a key box that a finger's tap still hits
 
   var byId = document.getElementById.bind(document);
@@ -72,11 +74,11 @@ var OscPage = (function() {
     stringToUTF8(event.key || '', _osc_key_text(0), kKeyTextSize);
     stringToUTF8(event.code || '', _osc_key_text(1), kKeyTextSize);
     var altGraph = event.getModifierState && event.getModifierState('AltGraph');
-    var result = _osc_key((event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
-                          (event.shiftKey ? 4 : 0) | (event.metaKey ? 8 : 0) |
-                          (altGraph ? 16 : 0) | (released ? 32 : 0));
-    if (result & 1) event.preventDefault();
-    if (result & 2) {
+    var result = _osc_key((event.ctrlKey ? kKeyCtrl : 0) | (event.altKey ? kKeyAlt : 0) |
+                          (event.shiftKey ? kKeyShift : 0) | (event.metaKey ? kKeyMeta : 0) |
+                          (altGraph ? kKeyAltGraph : 0) | (released ? kKeyReleased : 0));
+    if (result & kKeyPreventDefault) event.preventDefault();
+    if (result & kKeyTyped) {
       untyped = false;
       if (wake) wake();
     }
@@ -106,7 +108,7 @@ var OscPage = (function() {
     if (!button || !ready) return;
     stringToUTF8(button.dataset.key, _osc_key_text(0), kKeyTextSize);
     stringToUTF8('', _osc_key_text(1), kKeyTextSize);
-    var typed = _osc_key(0) & 2;
+    var typed = _osc_key(0) & kKeyTyped;
     canvas.focus({preventScroll: true});
     if (typed) {
       untyped = true;

@@ -4,6 +4,7 @@
 // front-end and the decorator over it, owned together.
 
 #include <deque>
+#include <iterator>
 #include <string>
 
 #include "frontends/headless/headless.h"
@@ -19,7 +20,8 @@ struct OwnsHeadless {
 class ScriptedHeadless : private OwnsHeadless, public display::ScriptedKeys {
  public:
   explicit ScriptedHeadless(std::deque<std::string> keys = {})
-      : ScriptedKeys(headless, std::move(keys)) {}
+      : ScriptedKeys(headless, std::deque<display::KeyStep>(std::make_move_iterator(keys.begin()),
+                                                            std::make_move_iterator(keys.end()))) {}
 };
 
 }  // namespace testing_support
