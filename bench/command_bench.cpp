@@ -78,7 +78,7 @@ void PrintFormattedFloor(benchmark::State& state) {
 
 // Hands the program its keys in turn, one each time it asks, for as long as the benchmark runs:
 // an iteration is one command, from reading its key to the next wait.
-class CommandFrontend : public display::HeadlessFrontend {
+class CommandFrontend : public frontends::HeadlessFrontend {
  public:
   CommandFrontend(benchmark::State& state, std::vector<std::string> keys)
       : state_(state), keys_(std::move(keys)) {}

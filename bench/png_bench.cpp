@@ -28,7 +28,7 @@ void EncodePng(benchmark::State& state, int scale) {
   const display::IndexedImage image = FirstScreen();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const display::Result<std::string> png = display::EncodePng(image, scale, "bench.png");
+    const display::Result<std::string> png = sys::EncodePng(image, scale, "bench.png");
     if (!png) {
       state.SkipWithError(png.failure().message.c_str());
       break;
@@ -42,7 +42,7 @@ void EncodePng(benchmark::State& state, int scale) {
 // The rows compressed alone, a new compressor each time as the writer does; the counter is the
 // file's bytes such a PNG would have.
 void Libdeflate(benchmark::State& state, int level) {
-  const std::vector<std::uint8_t> rows = display::PngRows(FirstScreen(), 1);
+  const std::vector<std::uint8_t> rows = sys::PngRows(FirstScreen(), 1);
   std::vector<std::uint8_t> out(rows.size() * 2 + 1024);
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -55,7 +55,7 @@ void Libdeflate(benchmark::State& state, int level) {
 }
 
 void Zlib(benchmark::State& state, int level) {
-  const std::vector<std::uint8_t> rows = display::PngRows(FirstScreen(), 1);
+  const std::vector<std::uint8_t> rows = sys::PngRows(FirstScreen(), 1);
   std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(rows.size())));
   uLongf bytes = 0;
   for (auto _ : state) {

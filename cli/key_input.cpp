@@ -17,9 +17,9 @@ namespace cli {
 
 namespace {
 
-using display::Descriptor;
 using display::Failure;
 using display::ScriptSource;
+using sys::Descriptor;
 
 // A script held by the command line itself.
 class OwnedText : public ScriptSource {
@@ -40,7 +40,7 @@ std::string TemporaryFolder() {
 }
 
 Failure CannotRead(const std::string& path, int error) {
-  return {"no se puede leer el guion " + path + ": " + display::SystemReason(error)};
+  return {"no se puede leer el guion " + path + ": " + sys::SystemReason(error)};
 }
 
 // A file read from its start, at an offset of its own, so that the same open file can be read
@@ -61,7 +61,7 @@ class FileText : public ScriptSource {
     offset_ += static_cast<std::uint64_t>(n);
     if (copy_ >= 0) {
       const display::Status copied =
-          display::WriteAll(copy_, std::string_view(into, static_cast<std::size_t>(n)));
+          sys::WriteAll(copy_, std::string_view(into, static_cast<std::size_t>(n)));
       if (!copied) {
         return Failure{"no se puede leer el guion " + path_ + ": no se puede copiar en " +
                        TemporaryFolder() + ": " + copied.failure().message};
@@ -90,7 +90,7 @@ display::Result<std::shared_ptr<Descriptor>> CopyAside(const std::string& path) 
   }
   if (!*copy) {
     return Failure{"no se puede leer el guion " + path + ": no se puede copiar en " + folder +
-                   ": " + display::SystemReason(errno)};
+                   ": " + sys::SystemReason(errno)};
   }
   return copy;
 }

@@ -34,8 +34,8 @@ constexpr int kExitUsage = 2;    // a bad option or key script
 void Complain(const std::string& text) { std::fprintf(stderr, "osciloscopio: %s\n", text.c_str()); }
 
 // The front-end named, or the first that can run here; null when none can.
-const display::FrontendEntry* ChosenFrontend(const cli::Options& options) {
-  return options.frontend != nullptr ? options.frontend : display::DefaultFrontend();
+const frontends::FrontendEntry* ChosenFrontend(const cli::Options& options) {
+  return options.frontend != nullptr ? options.frontend : frontends::DefaultFrontend();
 }
 
 // Whether --screenshot writes to the standard output: `-`, or another name of the pipe or device
@@ -60,7 +60,7 @@ int PictureScale(const cli::Options& options) {
 // The files the session writes, opened before the front-end takes the screen; the pictures of
 // <Foto>, in the folder of --screenshot, as the script reaches them.
 struct Outputs {
-  std::optional<display::OutputFile> screenshot;
+  std::optional<sys::OutputFile> screenshot;
   std::optional<cli::Record> record;
   std::optional<cli::ScriptPictures> pictures;
 };
@@ -70,13 +70,13 @@ bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
   bool opened = true;
   if (options.screenshot) {
     if (IsStandardOutputName(*options.screenshot)) {
-      outputs.screenshot.emplace(display::OutputFile::StandardOutput("la imagen"));
+      outputs.screenshot.emplace(sys::OutputFile::StandardOutput("la imagen"));
       if (cli::StandardOutputClosed()) {
         Complain("no se puede escribir la imagen en la salida est\u00e1ndar: est\u00e1 cerrada");
         opened = false;
       }
-    } else if (display::Result<display::OutputFile> file =
-                   display::OutputFile::Create(*options.screenshot, "la imagen")) {
+    } else if (display::Result<sys::OutputFile> file =
+                   sys::OutputFile::Create(*options.screenshot, "la imagen")) {
       outputs.screenshot.emplace(std::move(*file));
     } else {
       Complain(file.failure().message);
@@ -87,8 +87,8 @@ bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
     outputs.pictures.emplace(*options.screenshot, PictureScale(options));
   }
   if (options.record) {
-    if (display::Result<display::OutputFile> file =
-            display::OutputFile::Create(*options.record, "el guion")) {
+    if (display::Result<sys::OutputFile> file =
+            sys::OutputFile::Create(*options.record, "el guion")) {
       outputs.record.emplace(std::move(*file));
     } else {
       Complain(file.failure().message);
@@ -104,14 +104,14 @@ bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
 display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
                      std::unique_ptr<display::KeySequence> keys, Outputs& outputs) {
   cli::Record* record = outputs.record ? &*outputs.record : nullptr;
-  display::ScriptedKeys::TakePicture take_picture;
+  frontends::ScriptedKeys::TakePicture take_picture;
   if (outputs.pictures) {
     take_picture = [&pictures = *outputs.pictures](const display::Screen& screen) {
       pictures.Take(screen);
     };
   }
-  display::ScriptedKeys scripted(*frontend, std::move(keys), std::move(take_picture));
-  std::optional<display::RecordingFrontend> recorder;
+  frontends::ScriptedKeys scripted(*frontend, std::move(keys), std::move(take_picture));
+  std::optional<frontends::RecordingFrontend> recorder;
   display::Frontend* runs = &scripted;
   if (record != nullptr) {
     runs = &recorder.emplace(scripted, [record](std::string_view form) { record->Append(form); });
@@ -124,8 +124,8 @@ display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
 }
 
 // The screen the run ended on, as --screenshot asks, --scale times its size.
-display::Status SaveScreenshot(display::OutputFile& file, int scale) {
-  OSC_TRY(display::WritePng(file, display::RenderScreen(display::services().screen), scale));
+display::Status SaveScreenshot(sys::OutputFile& file, int scale) {
+  OSC_TRY(sys::WritePng(file, display::RenderScreen(display::services().screen), scale));
   OSC_TRY(file.Commit());
   return file.Close();
 }
@@ -172,7 +172,7 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
 // The checks of the command line made before the keys are read: whether the options go together
 // with the front-end `chosen` (none when none can be opened), the standard output and one another.
 // Complains of the first that fails.
-bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chosen) {
+bool OptionsFit(const cli::Options& options, const frontends::FrontendEntry* chosen) {
   if (const display::Status fits = cli::CheckOnlyWith(options, chosen); !fits) {
     Complain(fits.failure().message);
     return false;
@@ -198,7 +198,7 @@ bool OptionsFit(const cli::Options& options, const display::FrontendEntry* chose
 // Everything after the options: every check of the command line and every output file first,
 // then the front-end, the run and its end.
 int RunSession(const cli::Options& options) {
-  const display::FrontendEntry* chosen = ChosenFrontend(options);
+  const frontends::FrontendEntry* chosen = ChosenFrontend(options);
   if (!OptionsFit(options, chosen)) return kExitUsage;
   display::Result<std::unique_ptr<display::KeySequence>> keys =
       cli::LoadKeys(options, cli::PictureRuleOf(options));

@@ -10,8 +10,8 @@ namespace {
 
 using display::Done;
 using display::Failure;
-using display::FrontendEntry;
 using display::Status;
+using frontends::FrontendEntry;
 
 // The options, in the order the usage and --help list them, after the front-ends.
 constexpr OptionEntry kOptions[] = {
@@ -78,7 +78,7 @@ std::string Listed(const std::vector<std::string>& names, std::string_view separ
 
 std::string FrontendOptions(std::string_view separator, std::string_view last) {
   std::vector<std::string> names;
-  for (const FrontendEntry& frontend : display::Frontends()) {
+  for (const FrontendEntry& frontend : frontends::Frontends()) {
     names.push_back("--" + std::string(frontend.name));
   }
   return Listed(names, separator, last);
@@ -95,7 +95,7 @@ std::string GroupOptions(std::string_view group, std::string_view separator,
 
 // The front-end an argument names, if it names one.
 const FrontendEntry* NamedFrontend(std::string_view arg) {
-  return arg.starts_with("--") ? display::FindFrontend(arg.substr(2)) : nullptr;
+  return arg.starts_with("--") ? frontends::FindFrontend(arg.substr(2)) : nullptr;
 }
 
 const OptionEntry* NamedOption(std::string_view arg) {
@@ -282,7 +282,7 @@ std::string UsageText() {
 
 std::string HelpText() {
   std::string text = "Simulador de osciloscopio de un canal.\n\n" + UsageText() + "\n";
-  for (const FrontendEntry& frontend : display::Frontends()) {
+  for (const FrontendEntry& frontend : frontends::Frontends()) {
     text += OptionLine("--" + std::string(frontend.name), frontend.help);
   }
   for (const OptionEntry& row : kOptions) {

@@ -14,11 +14,11 @@ namespace cli {
 struct OptionEntry;
 
 struct Options {
-  const display::FrontendEntry* frontend = nullptr;  // --NAME of the table; null: the default
-  std::optional<std::string> keys;                   // --keys SCRIPT
-  std::optional<std::string> keys_file;              // --keys-file FILE
+  const frontends::FrontendEntry* frontend = nullptr;  // --NAME of the table; null: the default
+  std::optional<std::string> keys;                     // --keys SCRIPT
+  std::optional<std::string> keys_file;                // --keys-file FILE
   std::optional<std::string> screenshot;
-  display::FrontendSettings settings;  // --scale N (0: the largest that fits), --fullscreen
+  frontends::FrontendSettings settings;  // --scale N (0: the largest that fits), --fullscreen
   std::optional<std::string> record;
   bool help = false;
   bool version = false;
@@ -68,7 +68,7 @@ display::Result<Options> ParseOptions(const std::vector<std::string>& args);
 
 // Refuses, as a usage error, an option given that goes only with a front-end other than `chosen`
 // (null when none can be opened).
-display::Status CheckOnlyWith(const Options& options, const display::FrontendEntry* chosen);
+display::Status CheckOnlyWith(const Options& options, const frontends::FrontendEntry* chosen);
 
 // The usage lines and the option summary printed by --help.
 std::string UsageText();

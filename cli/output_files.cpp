@@ -78,7 +78,7 @@ display::Status WriteStandardOutput(std::string_view text, std::string_view what
   const std::string failed =
       "no se puede escribir " + std::string(what) + " en la salida est\u00e1ndar: ";
   if (g_standard_output_closed) return display::Failure{failed + "est\u00e1 cerrada"};
-  if (const display::Status written = display::WriteAll(STDOUT_FILENO, text); !written) {
+  if (const display::Status written = sys::WriteAll(STDOUT_FILENO, text); !written) {
     return display::Failure{failed + written.failure().message};
   }
   return display::Done{};
@@ -133,7 +133,7 @@ std::string PictureName(std::string_view screenshot, int n) {
 
 void ScriptPictures::Take(const display::Screen& screen) {
   const std::string path = PictureName(screenshot_, ++taken_);
-  const display::Status written = display::WritePng(path, display::RenderScreen(screen), scale_);
+  const display::Status written = sys::WritePng(path, display::RenderScreen(screen), scale_);
   if (!written) failures_.push_back(written.failure());
 }
 

@@ -74,7 +74,7 @@ class ScriptPictures {
 // that never starts leaves it so.
 class Record {
  public:
-  explicit Record(display::OutputFile file) : file_(std::move(file)) {}
+  explicit Record(sys::OutputFile file) : file_(std::move(file)) {}
 
   // One key's script form; a failure is kept for Finish, and what follows is dropped.
   void Append(std::string_view form);
@@ -82,7 +82,7 @@ class Record {
   display::Status Finish();
 
  private:
-  display::OutputFile file_;
+  sys::OutputFile file_;
   std::optional<display::Failure> failure_;
 };
 

@@ -7,7 +7,10 @@
 
 #include "display/errors.h"
 
-namespace display::end_signals {
+namespace frontends::end_signals {
+
+using display::FrontendClosed;
+
 namespace {
 
 volatile std::sig_atomic_t g_exit_status = 0;  // 0 while no end has come
@@ -88,4 +91,4 @@ void RaiseIfEnded() {
 
 void LeaveInterruptsToCommand(bool leave) { g_command_runs = leave ? 1 : 0; }
 
-}  // namespace display::end_signals
+}  // namespace frontends::end_signals

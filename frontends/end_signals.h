@@ -9,7 +9,7 @@
 
 #include <csignal>
 
-namespace display::end_signals {
+namespace frontends::end_signals {
 
 // The signals that a user sends to end the program (kill(1), Ctrl+C, Ctrl+\, a terminal that
 // closes): caught whatever they were set to before.
@@ -64,4 +64,4 @@ void RaiseIfEnded();
 // system(3) has it: SIGINT and SIGQUIT are then left to it and end nothing here.
 void LeaveInterruptsToCommand(bool leave);
 
-}  // namespace display::end_signals
+}  // namespace frontends::end_signals

@@ -8,7 +8,11 @@
 #include "frontends/terminal/terminal.h"
 #include "frontends/window/loader.h"
 
-namespace display {
+namespace frontends {
+
+using display::Frontend;
+using display::Result;
+
 namespace {
 
 using Opened = Result<std::unique_ptr<Frontend>>;
@@ -48,4 +52,4 @@ const FrontendEntry* DefaultFrontend() {
   return nullptr;
 }
 
-}  // namespace display
+}  // namespace frontends

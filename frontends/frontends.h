@@ -11,7 +11,7 @@
 #include "display/frontend.h"
 #include "display/result.h"
 
-namespace display {
+namespace frontends {
 
 // What the command line gives a front-end to start with.
 struct FrontendSettings {
@@ -25,7 +25,7 @@ struct FrontendEntry {
   // Whether the program may take it here when no front-end is named; null: only when named.
   bool (*available)();
   // Opens it, or tells why it cannot run here.
-  Result<std::unique_ptr<Frontend>> (*open)(const FrontendSettings& settings);
+  display::Result<std::unique_ptr<display::Frontend>> (*open)(const FrontendSettings& settings);
 };
 
 // Every front-end, in the order --help lists them and the program tries them when none is named.
@@ -37,4 +37,4 @@ const FrontendEntry* FindFrontend(std::string_view name);
 // The first front-end that may be taken here when none is named; null when none can run.
 const FrontendEntry* DefaultFrontend();
 
-}  // namespace display
+}  // namespace frontends

@@ -6,7 +6,16 @@
 #include "display/graphics/font.h"
 #include "display/text/utf8.h"
 
-namespace display {
+namespace frontends {
+
+using display::DecodeUtf8;
+using display::Failure;
+using display::Screen;
+using display::TextCell;
+using display::TextScreen;
+using display::UnicodeToCp437;
+using display::Utf8Character;
+
 namespace {
 
 // The code page 437 form of a UTF-8 text; '?' for a character without one.
@@ -52,4 +61,4 @@ void PutMissingProgram(const Failure& failure, Screen& screen) {
   screen.cursor_visible = false;
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -9,13 +9,13 @@
 #include "display/result.h"
 #include "display/screen.h"
 
-namespace display {
+namespace frontends {
 
 // How long the message stays at most; any key goes on sooner.
 inline constexpr auto kMissingProgramTime = std::chrono::seconds(10);
 
 // The text screen cleared, the failure's message from the top (word-wrapped to the screen's
 // width) and under it how to go on; the cursor hidden.
-void PutMissingProgram(const Failure& failure, Screen& screen);
+void PutMissingProgram(const display::Failure& failure, display::Screen& screen);
 
-}  // namespace display
+}  // namespace frontends

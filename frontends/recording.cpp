@@ -3,7 +3,12 @@
 #include "display/input/key_script.h"
 #include "display/input/keys.h"
 
-namespace display {
+namespace frontends {
+
+using display::KeyScriptForm;
+using display::KeyString;
+using display::NamedKey;
+using display::Screen;
 
 std::string RecordingFrontend::ReadKey(const Screen& screen) {
   std::string key = inner().ReadKey(screen);
@@ -15,4 +20,4 @@ std::string RecordingFrontend::ReadKey(const Screen& screen) {
   return key;
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -6,7 +6,7 @@
 
 #include "frontends/decorator.h"
 
-namespace display {
+namespace frontends {
 
 // Passes everything on to the front-end that runs and hands each key the program reads, in its
 // key-script form, to `write` at once, an Enter ending a line, so that --keys-file replays the
@@ -14,13 +14,13 @@ namespace display {
 class RecordingFrontend : public FrontendDecorator {
  public:
   using Write = std::function<void(std::string_view form)>;
-  RecordingFrontend(Frontend& inner, Write write)
+  RecordingFrontend(display::Frontend& inner, Write write)
       : FrontendDecorator(inner), write_(std::move(write)) {}
 
-  std::string ReadKey(const Screen& screen) override;
+  std::string ReadKey(const display::Screen& screen) override;
 
  private:
   Write write_;
 };
 
-}  // namespace display
+}  // namespace frontends

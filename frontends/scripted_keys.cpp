@@ -4,7 +4,11 @@
 #include <utility>
 #include <variant>
 
-namespace display {
+namespace frontends {
+
+using display::IsPicture;
+using display::KeyStep;
+using display::Screen;
 
 std::string ScriptedKeys::ReadKey(const Screen& screen) {
   while (keys_) {
@@ -32,4 +36,4 @@ void ScriptedKeys::End(const Screen& screen) {
   inner().End(screen);
 }
 
-}  // namespace display
+}  // namespace frontends

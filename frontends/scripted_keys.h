@@ -10,7 +10,7 @@
 #include "display/input/key_script.h"
 #include "frontends/decorator.h"
 
-namespace display {
+namespace frontends {
 
 // Types a key script into the front-end that runs, before any key of its own: a demo or a bug
 // report replayed. Each key the program asks for comes from the script while it lasts, without
@@ -22,24 +22,27 @@ namespace display {
 // a headless session of the script cut off at the <Foto> ends on.
 class ScriptedKeys : public FrontendDecorator {
  public:
-  using TakePicture = std::function<void(const Screen&)>;
+  using TakePicture = std::function<void(const display::Screen&)>;
 
-  ScriptedKeys(Frontend& inner, std::unique_ptr<KeySequence> keys, TakePicture take_picture = {})
+  ScriptedKeys(display::Frontend& inner, std::unique_ptr<display::KeySequence> keys,
+               TakePicture take_picture = {})
       : FrontendDecorator(inner), keys_(std::move(keys)), take_picture_(std::move(take_picture)) {}
-  ScriptedKeys(Frontend& inner, std::deque<KeyStep> keys, TakePicture take_picture = {})
-      : ScriptedKeys(inner, std::make_unique<KeyList>(std::move(keys)), std::move(take_picture)) {}
+  ScriptedKeys(display::Frontend& inner, std::deque<display::KeyStep> keys,
+               TakePicture take_picture = {})
+      : ScriptedKeys(inner, std::make_unique<display::KeyList>(std::move(keys)),
+                     std::move(take_picture)) {}
 
-  std::string ReadKey(const Screen& screen) override;
+  std::string ReadKey(const display::Screen& screen) override;
   // The program reads no more: the keys left in the script are dropped, and each <Foto> among
   // them takes this last screen.
-  void End(const Screen& screen) override;
+  void End(const display::Screen& screen) override;
 
   // Steps (keys and pictures) still waiting in the script.
   std::size_t keys_left() const { return keys_ ? keys_->Left() : 0; }
 
  private:
-  std::unique_ptr<KeySequence> keys_;  // null once used up, and its source let go
+  std::unique_ptr<display::KeySequence> keys_;  // null once used up, and its source let go
   TakePicture take_picture_;
 };
 
-}  // namespace display
+}  // namespace frontends

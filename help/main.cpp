@@ -170,7 +170,7 @@ int main(int argc, char**) {
     return Page();
   }
   if (!WriteAll(help::PlainText(help::HelpPages()))) {
-    const std::string reason = display::SystemReason(errno);
+    const std::string reason = sys::SystemReason(errno);
     std::fprintf(stderr, "AYUDA: no se puede escribir la ayuda en la salida est\u00e1ndar: %s\n",
                  reason.c_str());
     return 1;

@@ -24,7 +24,15 @@
 #include "display/errors.h"
 #include "system/files.h"
 
-namespace display {
+namespace sys {
+
+using display::Done;
+using display::Failure;
+using display::kFileNotFound;
+using display::kIllegalFunctionCall;
+using display::kOutOfMemory;
+using display::Result;
+using display::Status;
 
 namespace {
 
@@ -348,4 +356,4 @@ void KillNow(pid_t pid) {
   for (std::size_t i = 0; i < count; ++i) kill(tree[i], SIGKILL);
 }
 
-}  // namespace display
+}  // namespace sys

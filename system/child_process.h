@@ -8,7 +8,7 @@
 
 #include "display/result.h"
 
-namespace display {
+namespace sys {
 
 // The command interpreter that runs external command lines.
 inline constexpr const char* kShell = "/bin/sh";
@@ -41,15 +41,15 @@ std::string ChildSearchPath(const char* path);
 // Failure, with a Spanish message naming the program and where it was looked for, when the line
 // is a single word that is neither one of the interpreter's own commands nor an executable file
 // in ChildSearchPath of the program's PATH. Any other command line is left to the interpreter.
-Status FindCommand(std::string_view command);
+display::Status FindCommand(std::string_view command);
 
 // Starts `/bin/sh -c command`, or the interpreter on its own for an empty command, and gives the
 // child's pid. The child's PATH is ChildSearchPath of the one in its environment. A failure carries
 // the services' error number: kFileNotFound when the interpreter's file is missing, kOutOfMemory
 // when there is no memory to start it, kIllegalFunctionCall for any other. `shell` names another
 // interpreter file, for tests of these failures.
-Result<pid_t> StartShell(std::string_view command, const ChildStdio& stdio,
-                         const char* shell = kShell);
+display::Result<pid_t> StartShell(std::string_view command, const ChildStdio& stdio,
+                                  const char* shell = kShell);
 
 // True once the child has ended (and has been reaped); never blocks.
 bool ChildEnded(pid_t pid);
@@ -78,4 +78,4 @@ void HangUp(pid_t pid);
 // nothing of its own behind. The child is left to be reaped.
 void KillNow(pid_t pid);
 
-}  // namespace display
+}  // namespace sys

@@ -10,7 +10,13 @@
 #include <clocale>
 #include <cstring>
 
-namespace display {
+namespace sys {
+
+using display::Done;
+using display::Failure;
+using display::Result;
+using display::Status;
+
 namespace {
 
 // Whether the messages' locale is one of a language, not the C or POSIX one of no language.
@@ -247,4 +253,4 @@ Status OutputFile::Close() {
   return Done{};
 }
 
-}  // namespace display
+}  // namespace sys

@@ -9,7 +9,7 @@
 
 #include "display/result.h"
 
-namespace display {
+namespace sys {
 
 // Why a call of the system failed (its error number), in the user's language (LC_MESSAGES) as the
 // system words it; in Spanish, the program's own language, where the user's locale names no
@@ -28,7 +28,7 @@ class Descriptor {
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
   // Closes it now; a failure, with the system's reason, means what was written may be lost.
-  Status Close();
+  display::Status Close();
 
  private:
   // Closes it: the error number of a close that failed, or 0. Async-signal-safe.
@@ -39,7 +39,7 @@ class Descriptor {
 
 // Writes all of `bytes` to `fd`, in as many pieces as the system takes; a failure carries the
 // system's reason.
-Status WriteAll(int fd, std::string_view bytes);
+display::Status WriteAll(int fd, std::string_view bytes);
 
 // A file written to take the name `path` once it is complete. Until then it has no name in the
 // folder of `path` (or a hidden temporary one, where the file system cannot have a file without
@@ -49,7 +49,7 @@ Status WriteAll(int fd, std::string_view bytes);
 // the path ("la imagen x.png") with the reason.
 class OutputFile {
  public:
-  static Result<OutputFile> Create(const std::string& path, std::string_view what);
+  static display::Result<OutputFile> Create(const std::string& path, std::string_view what);
   // The standard output, written as it stands.
   static OutputFile StandardOutput(std::string_view what);
 
@@ -58,15 +58,15 @@ class OutputFile {
   // A file never given its name is removed.
   ~OutputFile();
 
-  Status Write(std::string_view bytes);
+  display::Status Write(std::string_view bytes);
   // Gives the file its name once what was written has reached the disk, replacing the file that
   // had it. It stays open for more writes, which go to the file now under that name.
-  Status Commit();
+  display::Status Commit();
   // Gives the file the name `path`, in the folder of the one it was created for, unless a file
   // already has that name: false then, and the file is still to be given a name.
-  Result<bool> CommitAsNew(const std::string& path);
+  display::Result<bool> CommitAsNew(const std::string& path);
   // Closes it; a failure means that what was written may not all be in the file.
-  Status Close();
+  display::Status Close();
 
   bool committed() const { return committed_; }
   // The file's name: the one it takes, or took.
@@ -74,8 +74,8 @@ class OutputFile {
 
  private:
   OutputFile() = default;
-  Failure Failed(int error) const;
-  Failure Failed(const Failure& system) const;
+  display::Failure Failed(int error) const;
+  display::Failure Failed(const display::Failure& system) const;
 
   Descriptor fd_;
   int standard_fd_ = -1;   // the standard output's descriptor, not owned
@@ -86,4 +86,4 @@ class OutputFile {
   bool committed_ = false;
 };
 
-}  // namespace display
+}  // namespace sys

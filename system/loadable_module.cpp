@@ -8,7 +8,11 @@
 
 #include "system/files.h"
 
-namespace display {
+namespace sys {
+
+using display::Failure;
+using display::Result;
+
 namespace {
 
 // The loader's reason, in English, made Spanish for the two failures a user can mend: a library
@@ -56,4 +60,4 @@ Failure NotOfThisVersion(const std::string& path, const std::string& what) {
                  ": no es de esta versi\u00f3n del programa"};
 }
 
-}  // namespace display
+}  // namespace sys

@@ -7,7 +7,7 @@
 
 #include "display/result.h"
 
-namespace display {
+namespace sys {
 
 // The entry point `entry` of the module file `path`. The libraries it needs bind their symbols
 // when first called, as a program's do; a module linked to bind its own at once (-z now) fails
@@ -15,10 +15,11 @@ namespace display {
 // rest of the run. The failure names the module as `what` and says in Spanish why it
 // cannot be had: no such file, a library it needs that is not installed, a symbol missing, or not
 // a module at all.
-Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const std::string& what);
+display::Result<void*> LoadModuleEntry(const std::string& path, const char* entry,
+                                       const std::string& what);
 
 // The failure of the module `what` in `path` that loaded but whose entry point gives what another
 // version of the program takes, in the words of LoadModuleEntry.
-Failure NotOfThisVersion(const std::string& path, const std::string& what);
+display::Failure NotOfThisVersion(const std::string& path, const std::string& what);
 
-}  // namespace display
+}  // namespace sys

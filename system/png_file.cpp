@@ -12,7 +12,15 @@
 
 #include "display/image/palette.h"
 
-namespace display {
+namespace sys {
+
+using display::Failure;
+using display::IndexedImage;
+using display::kPalette;
+using display::Result;
+using display::Rgb;
+using display::Status;
+
 namespace {
 
 // libdeflate's level for the rows: the one whose file of the first screen stays within 5 KB,
@@ -160,4 +168,4 @@ Result<std::string> WriteNewPng(const std::function<std::string(int)>& name,
   return file.path();
 }
 
-}  // namespace display
+}  // namespace sys

@@ -12,7 +12,15 @@
 #include "display/image/palette.h"
 #include "system/png_file.h"
 
-namespace display {
+namespace sys {
+
+using display::Failure;
+using display::IndexedImage;
+using display::kPalette;
+using display::NearestPaletteColour;
+using display::Result;
+using display::Rgb;
+
 namespace {
 
 struct FileCloser {
@@ -58,4 +66,4 @@ Result<IndexedImage> ReadPng(const std::string& path) {
   return image;
 }
 
-}  // namespace display
+}  // namespace sys

@@ -29,7 +29,26 @@
 #include "display/input/keys.h"
 #include "system/files.h"
 
-namespace display {
+namespace sys {
+
+using display::AltLetterOf;
+using display::Done;
+using display::Failure;
+using display::FindNamedKey;
+using display::IsExtended;
+using display::kCp437ToUnicode;
+using display::kIllegalFunctionCall;
+using display::kNamedKeys;
+using display::kOutOfMemory;
+using display::NamedKey;
+using display::NearestPaletteColour;
+using display::PaletteIndexOfTerminalColour;
+using display::Result;
+using display::Screen;
+using display::Status;
+using display::TextCell;
+using display::TextScreen;
+using display::UnicodeToCp437;
 
 namespace {
 
@@ -373,4 +392,4 @@ void PtyHost::Output(const char* bytes, std::size_t length, void* host) {
   static_cast<PtyHost*>(host)->to_child_.append(bytes, length);
 }
 
-}  // namespace display
+}  // namespace sys

@@ -17,7 +17,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace display {
+namespace sys {
 
 // A command run on a pseudo-terminal of its own, 80 x 25, whose screen a terminal emulator keeps
 // and which is read back as text cells: how a window shows the help program on its own text
@@ -38,7 +38,7 @@ class PtyHost {
   // own with the pseudo-terminal as its controlling terminal and standard descriptors. A failure
   // to start it carries the services' error number: kFileNotFound when the interpreter's file is
   // missing, kOutOfMemory when there is no memory, kIllegalFunctionCall for any other.
-  Status Start(std::string_view command, const char* shell = kShell);
+  display::Status Start(std::string_view command, const char* shell = kShell);
 
   // Takes in what the child has written, waiting up to timeout_ms for something to come (0: not at
   // all), and passes on what the terminal answers. True when anything came.
@@ -63,7 +63,7 @@ class PtyHost {
 
   // The child's screen as code page 437 cells (a character without one shows as "?"), with its
   // cursor.
-  void CopyTo(Screen& screen) const;
+  void CopyTo(display::Screen& screen) const;
 
   // What an owner's wait watches so as to sleep until Pump has something to do: the terminal's
   // descriptor, for what the child writes and, while keys wait for room, for that room; -1 as the
@@ -95,4 +95,4 @@ class PtyHost {
   std::string to_child_;  // keys and answers not yet taken by the terminal
 };
 
-}  // namespace display
+}  // namespace sys

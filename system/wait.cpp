@@ -4,7 +4,10 @@
 
 #include "system/files.h"
 
-namespace display {
+namespace sys {
+
+using display::Failure;
+using display::Result;
 
 std::optional<timespec> TimeoutUntil(WaitClock::time_point now, WaitClock::time_point deadline) {
   if (deadline == kNoDeadline) return std::nullopt;
@@ -23,4 +26,4 @@ Result<int> PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline) {
   return Failure{SystemReason(errno)};
 }
 
-}  // namespace display
+}  // namespace sys

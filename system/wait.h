@@ -9,7 +9,7 @@
 
 #include "display/result.h"
 
-namespace display {
+namespace sys {
 
 // Sleeping in the kernel until something happens or a moment comes: the waits of the terminal
 // front-end and of the pseudo-terminal host, none of which wakes in steps while nothing happens.
@@ -26,6 +26,6 @@ std::optional<timespec> TimeoutUntil(WaitClock::time_point now, WaitClock::time_
 // Sleeps until one of `fds` is ready, a signal handler has run or `deadline` has come: the number
 // of descriptors ready, 0 at the deadline or after a handler; a failure of the wait itself with
 // the system's reason (their revents are then not set).
-Result<int> PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline);
+display::Result<int> PollUntil(std::span<pollfd> fds, WaitClock::time_point deadline);
 
-}  // namespace display
+}  // namespace sys

@@ -149,7 +149,7 @@ void CheckOnDisk(const std::string& folder, const OnDisk& expected,
   } else {
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(state.c_str(), "png %dx%d", &width, &height), 2);
-    const display::Result<display::IndexedImage> picture = display::ReadPng(path);
+    const display::Result<display::IndexedImage> picture = sys::ReadPng(path);
     ASSERT_TRUE(picture) << picture.failure().message;
     EXPECT_EQ(picture->width, width);
     EXPECT_EQ(picture->height, height);
@@ -473,13 +473,13 @@ TEST_F(BadEnvironment, AKilledOrRacingScreenshotLeavesAWholePicture) {
   const std::string folder = root_ + "killed/";
   fs::create_directories(folder);
   const std::string picture = folder + "screen.png";
-  const display::Result<display::IndexedImage> old_picture = display::ReadPng(good_picture_);
+  const display::Result<display::IndexedImage> old_picture = sys::ReadPng(good_picture_);
   ASSERT_TRUE(old_picture);
   // The picture of the session that is killed, from a run left to end.
   const std::vector<std::string> session = {"--headless", "--keys", "T12<Enter>", "--screenshot",
                                             picture};
   ASSERT_EQ(testing_support::RunProgramFile(OSC_BINARY, session, root_ + "whole").status, 0);
-  const display::Result<display::IndexedImage> new_picture = display::ReadPng(picture);
+  const display::Result<display::IndexedImage> new_picture = sys::ReadPng(picture);
   ASSERT_TRUE(new_picture);
   ASSERT_FALSE(testing_support::SamePicture(*old_picture, *new_picture));
   // How long a run takes here, to kill the next ones anywhere in it, most often near its end
@@ -490,7 +490,7 @@ TEST_F(BadEnvironment, AKilledOrRacingScreenshotLeavesAWholePicture) {
       std::chrono::steady_clock::now() - begun);
 
   const auto whole = [&](const std::string& path) {
-    const display::Result<display::IndexedImage> read = display::ReadPng(path);
+    const display::Result<display::IndexedImage> read = sys::ReadPng(path);
     if (!read) return read.failure().message;
     if (testing_support::SamePicture(*read, *old_picture) ||
         testing_support::SamePicture(*read, *new_picture)) {

@@ -25,11 +25,11 @@ using testing_support::ReadFile;
 std::string OwnFolder() { return fs::canonical("/proc/self/exe").parent_path().string(); }
 
 TEST(ChildProcess, TheProgramsFolderComesFirstInTheChildsSearchPath) {
-  ASSERT_EQ(display::ProgramFolder(), OwnFolder());
-  EXPECT_EQ(display::ChildSearchPath("/usr/bin:/bin"), OwnFolder() + ":/usr/bin:/bin");
-  EXPECT_EQ(display::ChildSearchPath(""), OwnFolder() + ":");
+  ASSERT_EQ(sys::ProgramFolder(), OwnFolder());
+  EXPECT_EQ(sys::ChildSearchPath("/usr/bin:/bin"), OwnFolder() + ":/usr/bin:/bin");
+  EXPECT_EQ(sys::ChildSearchPath(""), OwnFolder() + ":");
   // PATH not set: the system's default path, as the interpreter uses then.
-  const std::string search = display::ChildSearchPath(nullptr);
+  const std::string search = sys::ChildSearchPath(nullptr);
   EXPECT_EQ(search.rfind(OwnFolder() + ":", 0), 0u) << search;
   EXPECT_NE(search.find("/bin"), std::string::npos) << search;
 }
@@ -39,10 +39,10 @@ std::string ShellOutput(const std::string& command, char* const* environment = n
   const std::string file = testing::TempDir() + "child_process_" + std::to_string(getpid());
   const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const display::Result<pid_t> child =
-      display::StartShell(command, {.output = out, .environment = environment});
+      sys::StartShell(command, {.output = out, .environment = environment});
   close(out);
   EXPECT_TRUE(child.ok());
-  if (child) display::WaitForChild(*child);
+  if (child) sys::WaitForChild(*child);
   std::string text = ReadFile(file);
   fs::remove(file);
   return text;
@@ -54,8 +54,8 @@ TEST(ChildProcess, TheChildGetsThatSearchPathWhateverItsEnvironment) {
   char* without_path[] = {other.data(), nullptr};
   char* nothing[] = {nullptr};
   EXPECT_EQ(ShellOutput("echo \"$PATH $OTHER\"", with_path), OwnFolder() + ":/usr/bin:/bin 1\n");
-  EXPECT_EQ(ShellOutput("echo \"$PATH\"", without_path), display::ChildSearchPath(nullptr) + "\n");
-  EXPECT_EQ(ShellOutput("echo \"$PATH\"", nothing), display::ChildSearchPath(nullptr) + "\n");
+  EXPECT_EQ(ShellOutput("echo \"$PATH\"", without_path), sys::ChildSearchPath(nullptr) + "\n");
+  EXPECT_EQ(ShellOutput("echo \"$PATH\"", nothing), sys::ChildSearchPath(nullptr) + "\n");
 }
 
 // The program's PATH for the time of a test.
@@ -119,7 +119,7 @@ TEST(ChildProcess, FindCommandTellsOfAProgramTheInterpreterWouldNotFind) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
-    const display::Status found = display::FindCommand(c.command);
+    const display::Status found = sys::FindCommand(c.command);
     EXPECT_EQ(found ? std::string() : found.failure().message, c.failure);
   }
   fs::remove_all(folder);
@@ -130,12 +130,12 @@ TEST(ChildProcess, FindCommandLooksInTheProgramsFolderAndNamesTheSystemsPathWith
   const std::string own = fs::path(fs::canonical("/proc/self/exe")).filename().string();
   {
     const WithPath path("/nowhere");
-    EXPECT_TRUE(display::FindCommand(own).ok());
+    EXPECT_TRUE(sys::FindCommand(own).ok());
   }
   const char* before = std::getenv("PATH");
   const std::string saved = before != nullptr ? before : "";
   unsetenv("PATH");
-  const display::Status found = display::FindCommand("orden_que_no_existe_7311");
+  const display::Status found = sys::FindCommand("orden_que_no_existe_7311");
   setenv("PATH", saved.c_str(), 1);
   ASSERT_FALSE(found.ok());
   const std::string& message = found.failure().message;
@@ -153,9 +153,9 @@ TEST(ChildProcess, KillNowEndsTheChildAndWhatItStarted) {
   const std::string file = testing::TempDir() + "kill_now_" + std::to_string(getpid());
   fs::remove(file);
   const display::Result<pid_t> child =
-      display::StartShell("trap '' HUP; sleep 60 & first=$!; sleep 60 & echo $first $! > " + file +
-                              ".part && mv " + file + ".part " + file + "; wait",
-                          {});
+      sys::StartShell("trap '' HUP; sleep 60 & first=$!; sleep 60 & echo $first $! > " + file +
+                          ".part && mv " + file + ".part " + file + "; wait",
+                      {});
   ASSERT_TRUE(child.ok());
   for (int i = 0; i < 500 && !fs::exists(file); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -163,8 +163,8 @@ TEST(ChildProcess, KillNowEndsTheChildAndWhatItStarted) {
   pid_t first = 0, second = 0;
   std::ifstream pids(file);
   ASSERT_TRUE(pids >> first >> second);
-  display::KillNow(*child);
-  display::WaitForChild(*child);
+  sys::KillNow(*child);
+  sys::WaitForChild(*child);
   for (const pid_t started : {first, second}) {
     EXPECT_TRUE(testing_support::ProcessEndsSoon(started))
         << "process " << started << " still runs";

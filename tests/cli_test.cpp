@@ -50,7 +50,7 @@ TEST_F(CliTest, AScriptRunsUntilTheProgramWaitsForAKeyThatIsNotThere) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  const display::Result<display::IndexedImage> written = display::ReadPng(png);
+  const display::Result<display::IndexedImage> written = sys::ReadPng(png);
   ASSERT_TRUE(written) << written.failure().message;
   // The same session run here gives the same picture.
   EXPECT_EQ(testing_support::RunSession({"x", "y", "z", "\0K"s}).ending,
@@ -84,7 +84,7 @@ TEST_F(CliTest, EachFotoOfAScriptSavesThePictureOfASessionEndingThere) {
     const std::string name = TempFile("clase-" + std::to_string(++pictures) + ".png");
     SCOPED_TRACE(name);
     testing_support::RunSession(keys);
-    const display::Result<display::IndexedImage> written = display::ReadPng(name);
+    const display::Result<display::IndexedImage> written = sys::ReadPng(name);
     ASSERT_TRUE(written) << written.failure().message;
     EXPECT_TRUE(
         testing_support::SamePicture(display::RenderScreen(display::services().screen), *written));
@@ -92,10 +92,10 @@ TEST_F(CliTest, EachFotoOfAScriptSavesThePictureOfASessionEndingThere) {
   EXPECT_EQ(pictures, 5);
   EXPECT_EQ(ReadFile(TempFile("clase-6.png")), "");
   // The last one is the closing notice in text mode, as is the final screenshot.
-  const display::Result<display::IndexedImage> last = display::ReadPng(png);
+  const display::Result<display::IndexedImage> last = sys::ReadPng(png);
   ASSERT_TRUE(last) << last.failure().message;
   EXPECT_EQ(last->height, 400);
-  EXPECT_TRUE(testing_support::SamePicture(*display::ReadPng(TempFile("clase-5.png")), *last));
+  EXPECT_TRUE(testing_support::SamePicture(*sys::ReadPng(TempFile("clase-5.png")), *last));
 }
 
 // --scale sizes every picture, and the numbers follow the name's own extension; a picture that
@@ -106,7 +106,7 @@ TEST_F(CliTest, ThePicturesOfAScriptAtScaleAndWhenOneCannotBeWritten) {
       Osciloscopio({"--headless", "--keys", "<Foto>x<Foto>", "--scale", "2", "--screenshot", png});
   EXPECT_EQ(run.status, 0) << run.err;
   for (const std::string& name : {TempFile("Hoja-1.PNG"), TempFile("Hoja-2.PNG"), png}) {
-    const display::Result<display::IndexedImage> written = display::ReadPng(name);
+    const display::Result<display::IndexedImage> written = sys::ReadPng(name);
     ASSERT_TRUE(written) << written.failure().message;
     EXPECT_EQ(written->width, 1280);
   }
@@ -119,9 +119,9 @@ TEST_F(CliTest, ThePicturesOfAScriptAtScaleAndWhenOneCannotBeWritten) {
       Osciloscopio({"--headless", "--keys", "<Foto>x<Foto>y<Foto>", "--screenshot", blocked});
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.err.find(TempFile("b-2.png")), std::string::npos) << failed.err;
-  EXPECT_TRUE(display::ReadPng(TempFile("b-1.png")));
-  EXPECT_TRUE(display::ReadPng(TempFile("b-3.png")));
-  EXPECT_TRUE(display::ReadPng(blocked));
+  EXPECT_TRUE(sys::ReadPng(TempFile("b-1.png")));
+  EXPECT_TRUE(sys::ReadPng(TempFile("b-3.png")));
+  EXPECT_TRUE(sys::ReadPng(blocked));
 }
 
 TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {

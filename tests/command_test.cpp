@@ -28,7 +28,7 @@ class RunCommandTest : public testing::Test {
   }
   void TearDown() override { display::UseFrontend(nullptr); }
 
-  display::HeadlessFrontend frontend_;
+  frontends::HeadlessFrontend frontend_;
   std::string out_;
 };
 
@@ -85,7 +85,7 @@ TEST(StartShell, FailuresToStartTheInterpreter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shell);
-    const display::Result<pid_t> started = display::StartShell("true", {}, c.shell.c_str());
+    const display::Result<pid_t> started = sys::StartShell("true", {}, c.shell.c_str());
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.failure().error, c.error);
     // The message names the interpreter.

@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using display::OutputFile;
+using sys::OutputFile;
 using testing_support::ReadFile;
 
 class Files : public testing::Test {
@@ -134,15 +134,15 @@ TEST_F(Files, ANewPictureTakesTheFirstFreeName) {
   const auto name = [this](int n) {
     return folder_ + (n == 1 ? "shot.png" : "shot-" + std::to_string(n) + ".png");
   };
-  const display::Result<std::string> second = display::WriteNewPng(name, image);
+  const display::Result<std::string> second = sys::WriteNewPng(name, image);
   ASSERT_TRUE(second) << second.failure().message;
   EXPECT_EQ(*second, folder_ + "shot-2.png");
-  const display::Result<std::string> third = display::WriteNewPng(name, image);
+  const display::Result<std::string> third = sys::WriteNewPng(name, image);
   ASSERT_TRUE(third);
   EXPECT_EQ(*third, folder_ + "shot-3.png");
   EXPECT_EQ(ReadFile(folder_ + "shot.png"), "an older picture");
   EXPECT_EQ(Names(), (std::set<std::string>{"shot.png", "shot-2.png", "shot-3.png"}));
-  const display::Result<display::IndexedImage> read = display::ReadPng(*third);
+  const display::Result<display::IndexedImage> read = sys::ReadPng(*third);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->pixels, image.pixels);
 }
@@ -151,7 +151,7 @@ TEST_F(Files, ANewPictureTakesTheFirstFreeName) {
 TEST_F(Files, AFailedPictureLeavesTheOlderOne) {
   const std::string path = folder_ + "screen.png";
   std::ofstream(path) << "older";
-  EXPECT_FALSE(display::WritePng(path, display::IndexedImage{}));
+  EXPECT_FALSE(sys::WritePng(path, display::IndexedImage{}));
   EXPECT_EQ(ReadFile(path), "older");
   EXPECT_EQ(Names(), std::set<std::string>{"screen.png"});
 }
@@ -162,7 +162,7 @@ TEST(Descriptor, AFailedCloseIsToldAndNotTriedAgain) {
   const int number = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(number, 0);
   ASSERT_EQ(close(number), 0);
-  display::Descriptor stale(number);
+  sys::Descriptor stale(number);
   const display::Status closed = stale.Close();
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.failure().message, "el descriptor de archivo no est\u00e1 abierto");
@@ -173,11 +173,10 @@ TEST(Descriptor, AFailedCloseIsToldAndNotTriedAgain) {
 // In a locale of no language the reasons are the program's own Spanish; the system's words for
 // the rest.
 TEST(SystemReason, SpanishWhereTheLocaleNamesNoLanguage) {
-  EXPECT_EQ(display::SystemReason(ENOSPC), "no queda espacio en el disco");
-  EXPECT_EQ(display::SystemReason(EFBIG), "el archivo es demasiado grande");
-  EXPECT_EQ(
-      display::SystemReason(EXDEV).rfind("error " + std::to_string(EXDEV) + " del sistema (", 0),
-      0u);
+  EXPECT_EQ(sys::SystemReason(ENOSPC), "no queda espacio en el disco");
+  EXPECT_EQ(sys::SystemReason(EFBIG), "el archivo es demasiado grande");
+  EXPECT_EQ(sys::SystemReason(EXDEV).rfind("error " + std::to_string(EXDEV) + " del sistema (", 0),
+            0u);
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ TEST(HelpProgram, WithoutATerminalItWritesTheWholeTextAndEndsAtOnce) {
 // F1 headless: nobody is there to read the pages, and the standard output is kept for the final
 // text screen.
 TEST(HelpProgram, HeadlessItWritesItsTextToStandardErrorAndEndsAtOnce) {
-  display::HeadlessFrontend frontend;
+  frontends::HeadlessFrontend frontend;
   display::Screen screen;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

@@ -163,7 +163,7 @@ TEST(FormatNumber, RoundsLikeExactArithmeticAtEveryWidth) {
 }
 
 TEST(PrintFormatted, PrintsTheFieldAsText) {
-  display::HeadlessFrontend frontend;
+  frontends::HeadlessFrontend frontend;
   display::UseFrontend(&frontend);
   display::SetGraphicsMode();
   display::SetCursor(12, 71);

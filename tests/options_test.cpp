@@ -145,7 +145,7 @@ TEST(OptionsTest, TheOptionsOfAGroupExcludeOneAnother) {
 TEST(OptionsTest, TheFrontEndsAnOptionGoesWith) {
   for (const OptionEntry& row : cli::OptionTable()) {
     SCOPED_TRACE(row.name);
-    for (const display::FrontendEntry& frontend : display::Frontends()) {
+    for (const frontends::FrontendEntry& frontend : frontends::Frontends()) {
       SCOPED_TRACE(frontend.name);
       const std::string named = "--" + std::string(frontend.name);
       const std::string refused = frontend.name == row.not_with

@@ -44,9 +44,9 @@ TEST(Png, WhatIsWrittenReadsBackAsTheSamePicture) {
     SCOPED_TRACE(testing::Message() << width << " x " << height);
     const IndexedImage image = AllColours(width, height);
     const std::string path = TempPath("round_trip.png");
-    const display::Status written = display::WritePng(path, image);
+    const display::Status written = sys::WritePng(path, image);
     ASSERT_TRUE(written) << written.failure().message;
-    const display::Result<IndexedImage> read = display::ReadPng(path);
+    const display::Result<IndexedImage> read = sys::ReadPng(path);
     ASSERT_TRUE(read) << read.failure().message;
     EXPECT_TRUE(testing_support::SamePicture(image, *read));
   }
@@ -124,7 +124,7 @@ std::vector<Shot> Shots() {
   shots.push_back({"closing_notice", display::RenderScreen(display::services().screen), 1});
   display::Screen help;
   help.mode = display::Mode::kText;
-  display::PutHelpPage(help::HelpPages(), 0, help.text);
+  frontends::PutHelpPage(help::HelpPages(), 0, help.text);
   shots.push_back({"help_page", display::RenderScreen(help), 1});
   shots.push_back({"all_colours_scale_3", AllColours(17, 5), 3});
   return shots;
@@ -138,7 +138,7 @@ TEST(Png, IsA4BitPaletteFileThatEveryReaderDecodesAsThePalettesColours) {
     const IndexedImage expected = Scaled(shot.image, shot.scale);
     const std::string path = TempPath(shot.name + ".png");
     paths.push_back(path);
-    const display::Status written = display::WritePng(path, shot.image, shot.scale);
+    const display::Status written = sys::WritePng(path, shot.image, shot.scale);
     ASSERT_TRUE(written) << written.failure().message;
 
     // The file as it is laid out: IHDR, PLTE, IDAT, IEND.
@@ -162,7 +162,7 @@ TEST(Png, IsA4BitPaletteFileThatEveryReaderDecodesAsThePalettesColours) {
     }
     EXPECT_EQ(chunks[1].second, palette) << "the 16 colours, in the palette's order";
     // Every row unfiltered, as PngRows lays them out.
-    const std::vector<std::uint8_t> rows = display::PngRows(shot.image, shot.scale);
+    const std::vector<std::uint8_t> rows = sys::PngRows(shot.image, shot.scale);
     const std::size_t stride = 1 + (static_cast<std::size_t>(expected.width) + 1) / 2;
     ASSERT_EQ(rows.size(), stride * expected.height);
     std::vector<std::uint8_t> inflated(rows.size() + 1);
@@ -178,7 +178,7 @@ TEST(Png, IsA4BitPaletteFileThatEveryReaderDecodesAsThePalettesColours) {
     // libpng's RGB is the palette's colour of every pixel of the picture in memory, and read back
     // to indices it is the picture.
     EXPECT_EQ(LibpngRgb(path), display::ToRgb(expected));
-    const display::Result<IndexedImage> read = display::ReadPng(path);
+    const display::Result<IndexedImage> read = sys::ReadPng(path);
     ASSERT_TRUE(read) << read.failure().message;
     EXPECT_TRUE(testing_support::SamePicture(expected, *read));
   }
@@ -227,7 +227,7 @@ TEST(Png, AFileThatCannotBeWrittenIsNamedWithTheReasonInSpanish) {
     if (c.path == "/dev/full" && !fs::exists(c.path)) continue;
     // Nothing of libpng's own reaches the standard error: the message says it all.
     testing::internal::CaptureStderr();
-    const display::Status written = display::WritePng(c.path, c.image);
+    const display::Status written = sys::WritePng(c.path, c.image);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.failure().message,
@@ -240,7 +240,7 @@ TEST(Png, AFileThatCannotBeReadIsNamedWithTheReasonInSpanish) {
   std::ofstream(text) << "not a picture\n";
   // A whole picture, then cut in half.
   const std::string cut = TempPath("cut.png");
-  ASSERT_TRUE(display::WritePng(cut, AllColours(64, 64)));
+  ASSERT_TRUE(sys::WritePng(cut, AllColours(64, 64)));
   fs::resize_file(cut, fs::file_size(cut) / 2);
   // One pixel of a colour the palette does not have.
   const std::string foreign = TempPath("foreign.png");
@@ -265,7 +265,7 @@ TEST(Png, AFileThatCannotBeReadIsNamedWithTheReasonInSpanish) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     testing::internal::CaptureStderr();
-    const display::Result<IndexedImage> read = display::ReadPng(c.path);
+    const display::Result<IndexedImage> read = sys::ReadPng(c.path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_FALSE(read);
     EXPECT_EQ(read.failure().message, "no se puede leer la imagen " + c.path + ": " + c.reason);

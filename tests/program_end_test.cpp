@@ -15,7 +15,7 @@ void Put(display::TextScreen& text, int row, int column, std::string_view charac
 }
 
 // Remembers what the front-end was shown when the program ended.
-class EndWatcher : public display::HeadlessFrontend {
+class EndWatcher : public frontends::HeadlessFrontend {
  public:
   void End(const display::Screen& screen) override { ended_with = screen; }
   std::optional<display::Screen> ended_with;

@@ -80,7 +80,7 @@ class PtyHostTest : public testing::Test {
     return text;
   }
 
-  display::PtyHost host_;
+  sys::PtyHost host_;
   display::Screen screen_;
 };
 
@@ -177,12 +177,12 @@ TEST_F(PtyHostTest, EveryKeyTypedReadsBackAsItselfThroughTheTerminalDecoder) {
   ASSERT_EQ(read.size(), keys.size() + 1) << hex;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     SCOPED_TRACE(testing::PrintToString(keys[i]) + " typed as " + testing::PrintToString(read[i]));
-    display::KeyDecoder decoder;
-    std::vector<display::TerminalEvent> events;
+    frontends::KeyDecoder decoder;
+    std::vector<frontends::TerminalEvent> events;
     decoder.Feed(read[i], events);
     decoder.Flush(events);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, display::TerminalEvent::Kind::kKey);
+    EXPECT_EQ(events[0].kind, frontends::TerminalEvent::Kind::kKey);
     EXPECT_EQ(events[0].key, keys[i]);
   }
 }
@@ -203,7 +203,7 @@ TEST_F(PtyHostTest, AMissingInterpreterIsAnErrorNumber) {
 TEST_F(PtyHostTest, ACommandStillRunningIsHungUpOnAndReaped) {
   pid_t pid = 0;
   {
-    display::PtyHost host;
+    sys::PtyHost host;
     ASSERT_TRUE(host.Start("echo $$; exec sleep 60").ok());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pid == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -219,7 +219,7 @@ TEST_F(PtyHostTest, ACommandStillRunningIsHungUpOnAndReaped) {
 
 // Waits for the host with Wait, until `done` holds for its screen or ten seconds have passed; how
 // many times it woke, or -1 when the time ran out.
-int WaitsUntil(display::PtyHost& host, display::Screen& screen, const std::function<bool()>& done) {
+int WaitsUntil(sys::PtyHost& host, display::Screen& screen, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (int wakes = 0;; ++wakes) {
     host.CopyTo(screen);
@@ -230,8 +230,7 @@ int WaitsUntil(display::PtyHost& host, display::Screen& screen, const std::funct
 }
 
 // How many times Wait wakes over `span` while nothing happens.
-int WakesOver(display::PtyHost& host, std::chrono::milliseconds span,
-              std::span<pollfd> others = {}) {
+int WakesOver(sys::PtyHost& host, std::chrono::milliseconds span, std::span<pollfd> others = {}) {
   int wakes = 0;
   const auto until = std::chrono::steady_clock::now() + span;
   while (std::chrono::steady_clock::now() < until) {
@@ -277,10 +276,10 @@ TEST_F(PtyHostTest, WaitEndsForTheOwnersDescriptorsAndTellsWhichIsReady) {
 }
 
 TEST_F(PtyHostTest, WaitReturnsAtOnceBeforeStartAndAfterTheEnd) {
-  EXPECT_FALSE(host_.Wait(display::kNoDeadline));
+  EXPECT_FALSE(host_.Wait(sys::kNoDeadline));
   ASSERT_TRUE(host_.Start("true").ok());
   ASSERT_GE(WaitsUntil(host_, screen_, [&] { return host_.Ended(); }), 0);
-  host_.Wait(display::kNoDeadline);
+  host_.Wait(sys::kNoDeadline);
   EXPECT_TRUE(host_.Ended());
 }
 
@@ -332,7 +331,7 @@ TEST_F(HelpOnPtyTest, QLeavesAndAKeyOnTheLastPageEnds) {
   host_.SendKey("q");
   ASSERT_TRUE(PumpUntilEnded()) << Screen();
 
-  display::PtyHost again;
+  sys::PtyHost again;
   ASSERT_TRUE(again.Start(OSC_HELP_BINARY).ok());
   for (std::size_t page = 0; page < help::HelpPages().size(); ++page) again.SendKey("\r");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

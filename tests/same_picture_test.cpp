@@ -18,7 +18,7 @@ IndexedImage Picture(int width, int height, const std::vector<std::uint8_t>& pix
 
 // The picture in a PNG the comparison wrote, or an empty one.
 IndexedImage Written(const std::string& path) {
-  const display::Result<IndexedImage> read = display::ReadPng(path);
+  const display::Result<IndexedImage> read = sys::ReadPng(path);
   EXPECT_TRUE(read) << read.failure().message;
   return read ? *read : IndexedImage{};
 }
@@ -60,7 +60,7 @@ TEST(SamePicture, AFailureNamesTheFirstPixelAndLeavesTheActualAndTheDifference) 
   // Expected from a file: the actual and the difference beside it, numbered from the second
   // failure on; a picture of another size differs wherever one of the two has no pixel.
   const std::string file = testing::TempDir() + "same_picture_test_expected.png";
-  ASSERT_TRUE(display::WritePng(file, expected));
+  ASSERT_TRUE(sys::WritePng(file, expected));
   const std::string beside = (fs::path(file).parent_path() / "same_picture_test_expected").string();
   EXPECT_FALSE(testing_support::SamePicture(expected, actual, file));
   const ::testing::AssertionResult smaller =

@@ -40,7 +40,7 @@ class Keyboard : public display::Frontend {
 
 TEST(ScriptedKeys, TheScriptComesFirstWithoutAskingTheFrontEndThenItsKeys) {
   Keyboard keyboard;
-  display::ScriptedKeys scripted(keyboard, {"a", "\0H"s});
+  frontends::ScriptedKeys scripted(keyboard, {"a", "\0H"s});
   const display::Screen screen;
   EXPECT_EQ(scripted.ReadKey(screen), "a");
   EXPECT_EQ(scripted.ReadKey(screen), "\0H"s);
@@ -54,7 +54,7 @@ TEST(ScriptedKeys, TheScriptComesFirstWithoutAskingTheFrontEndThenItsKeys) {
 
 TEST(ScriptedKeys, EverythingElsePassesOnAndTheEndDropsTheRestOfTheScript) {
   Keyboard keyboard;
-  display::ScriptedKeys scripted(keyboard, {"a", "b"});
+  frontends::ScriptedKeys scripted(keyboard, {"a", "b"});
   display::Screen screen;
   scripted.Present(screen);
   scripted.WaitForTick(scripted.Ticks() + 2, screen);
@@ -76,7 +76,7 @@ TEST(ScriptedKeys, APictureStepTakesTheScreenAndTypesNothing) {
   Keyboard keyboard;
   std::vector<const display::Screen*> taken;
   const auto take = [&](const display::Screen& screen) { taken.push_back(&screen); };
-  display::ScriptedKeys scripted(keyboard, {kFoto, "a", kFoto, kFoto, "b", kFoto}, take);
+  frontends::ScriptedKeys scripted(keyboard, {kFoto, "a", kFoto, kFoto, "b", kFoto}, take);
   const display::Screen first, second;
   EXPECT_EQ(scripted.ReadKey(first), "a");
   EXPECT_EQ(scripted.ReadKey(second), "b");
@@ -88,20 +88,20 @@ TEST(ScriptedKeys, APictureStepTakesTheScreenAndTypesNothing) {
   // The pictures still in the script when the program ends take its last screen, the keys
   // between them dropped.
   taken.clear();
-  display::ScriptedKeys ending(keyboard, {"x", kFoto, "y", kFoto}, take);
+  frontends::ScriptedKeys ending(keyboard, {"x", kFoto, "y", kFoto}, take);
   ending.End(second);
   EXPECT_EQ(taken, (std::vector<const display::Screen*>{&second, &second}));
   EXPECT_EQ(ending.keys_left(), 0u);
   EXPECT_EQ(keyboard.ended, 1);
 
   // Without a picture taker the step is passed over.
-  display::ScriptedKeys untaken(keyboard, {kFoto, "c"});
+  frontends::ScriptedKeys untaken(keyboard, {kFoto, "c"});
   EXPECT_EQ(untaken.ReadKey(first), "c");
 }
 
 TEST(ScriptedKeys, HeadlessEndsTheSessionOnceTheScriptIsUsedUp) {
-  display::HeadlessFrontend headless;
-  display::ScriptedKeys scripted(headless, {"x"});
+  frontends::HeadlessFrontend headless;
+  frontends::ScriptedKeys scripted(headless, {"x"});
   const display::Screen screen;
   EXPECT_EQ(scripted.ReadKey(screen), "x");
   EXPECT_THROW(scripted.ReadKey(screen), display::SessionEnded);

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace std::string_literals;
-using display::TerminalEvent;
+using frontends::TerminalEvent;
 using Keys = std::vector<std::string>;
 
 // Key strings written as a key script.
@@ -27,7 +27,7 @@ Keys Script(std::string_view script) {
 
 // The events of these pieces of input, read one after another; Flush at the end if asked.
 std::vector<TerminalEvent> Decode(const std::vector<std::string>& pieces, bool flush) {
-  display::KeyDecoder decoder;
+  frontends::KeyDecoder decoder;
   std::vector<TerminalEvent> events;
   for (const std::string& piece : pieces) decoder.Feed(piece, events);
   if (flush) decoder.Flush(events);
@@ -100,7 +100,7 @@ TEST(KeyDecoder, SequencesToKeyStrings) {
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
-  display::KeyDecoder decoder;
+  frontends::KeyDecoder decoder;
   std::vector<TerminalEvent> events;
   for (const char* piece : {"\x1b", "[", "1", "1"}) {
     decoder.Feed(piece, events);
@@ -130,7 +130,7 @@ TEST(KeyDecoder, AnswersOfTheTerminal) {
 }
 
 TEST(TerminalChoice, GraphicsFromTheAnswers) {
-  using display::TerminalGraphics;
+  using frontends::TerminalGraphics;
   struct Case {
     std::vector<int> attributes;
     bool kitty;
@@ -145,12 +145,12 @@ TEST(TerminalChoice, GraphicsFromTheAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.attributes));
-    EXPECT_EQ(display::ChooseGraphics({c.attributes, c.kitty, 0, 0}), c.graphics);
+    EXPECT_EQ(frontends::ChooseGraphics({c.attributes, c.kitty, 0, 0}), c.graphics);
   }
 }
 
 TEST(TerminalChoice, ColoursFromTheEnvironment) {
-  using display::ColourDepth;
+  using frontends::ColourDepth;
   struct Case {
     const char* colorterm;
     const char* term;
@@ -167,7 +167,7 @@ TEST(TerminalChoice, ColoursFromTheEnvironment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.colorterm) + " " + c.term);
-    EXPECT_EQ(display::ChooseColourDepth(c.colorterm, c.term), c.depth);
+    EXPECT_EQ(frontends::ChooseColourDepth(c.colorterm, c.term), c.depth);
   }
 }
 

@@ -61,7 +61,7 @@ std::vector<unsigned char> FromBase64(const std::string& text) {
 TEST(KittyImage, ChunksCarryTheDeflatedRgbOfThePicture) {
   // A small picture in one chunk, and one whose payload needs several.
   for (const IndexedImage& image : {Stripes(3, 2), Stripes(640, 480)}) {
-    const std::vector<Chunk> chunks = Chunks(display::EncodeKittyImage(image, 7));
+    const std::vector<Chunk> chunks = Chunks(frontends::EncodeKittyImage(image, 7));
     ASSERT_FALSE(chunks.empty());
     EXPECT_EQ(chunks.front().keys, "a=T,q=2,C=1,f=24,o=z,s=" + std::to_string(image.width) +
                                        ",v=" + std::to_string(image.height) +

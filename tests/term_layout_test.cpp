@@ -7,19 +7,19 @@
 
 #include "frontends/terminal/layout.h"
 
-namespace display {
+namespace frontends {
 void PrintTo(const PictureLayout& l, std::ostream* out) {
   *out << (l.too_small ? "too small; " : "") << l.picture.width << " x " << l.picture.height
        << " (times " << l.times << ") at column " << l.column << ", row " << l.row << "; words "
        << l.words_rows << " rows from row " << l.words_row;
 }
-}  // namespace display
+}  // namespace frontends
 
 namespace {
 
-using display::PictureLayout;
-using display::TerminalGeometry;
-using display::TerminalGraphics;
+using frontends::PictureLayout;
+using frontends::TerminalGeometry;
+using frontends::TerminalGraphics;
 
 struct Case {
   const char* name;
@@ -110,7 +110,7 @@ const Case kCases[] = {
 TEST(LayOutPicture, TheLargestWholeMultipleOrShrunkWithTheWords) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(display::LayOutPicture(c.graphics, c.terminal, c.width, c.height, c.settings_rows),
+    EXPECT_EQ(frontends::LayOutPicture(c.graphics, c.terminal, c.width, c.height, c.settings_rows),
               c.layout);
   }
 }

@@ -52,27 +52,27 @@ TEST(ShrinkPicture, OnePixelLinesSurvive) {
   IndexedImage image = Canvas(40, 30, 1);
   for (int x = 0; x < 40; ++x) Put(image, x, 13, 0);
   for (int y = 0; y < 30; ++y) Put(image, 22, y, 7);
-  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 8, 6)), (std::vector<std::string>{
-                                                            "11117111",
-                                                            "11117111",
-                                                            "00007000",
-                                                            "11117111",
-                                                            "11117111",
-                                                            "11117111",
-                                                        }));
+  EXPECT_EQ(ArtOf(frontends::ShrinkPicture(image, 8, 6)), (std::vector<std::string>{
+                                                              "11117111",
+                                                              "11117111",
+                                                              "00007000",
+                                                              "11117111",
+                                                              "11117111",
+                                                              "11117111",
+                                                          }));
 }
 
 TEST(ShrinkPicture, ADiagonalStaysConnected) {
   IndexedImage image = Canvas(24, 24, 1);
   for (int i = 0; i < 24; ++i) Put(image, i, 23 - i, 7);
-  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 6, 6)), (std::vector<std::string>{
-                                                            "111117",
-                                                            "111171",
-                                                            "111711",
-                                                            "117111",
-                                                            "171111",
-                                                            "711111",
-                                                        }));
+  EXPECT_EQ(ArtOf(frontends::ShrinkPicture(image, 6, 6)), (std::vector<std::string>{
+                                                              "111117",
+                                                              "111171",
+                                                              "111711",
+                                                              "117111",
+                                                              "171111",
+                                                              "711111",
+                                                          }));
 }
 
 TEST(ShrinkPicture, AreasKeepTheirColourAndTheirEdgesMoveLessThanAPixel) {
@@ -96,11 +96,11 @@ TEST(ShrinkPicture, AreasKeepTheirColourAndTheirEdgesMoveLessThanAPixel) {
       "333333333333111111111111000011",
       "333333333333111111111111111111",
   });
-  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 6, 3)), (std::vector<std::string>{
-                                                            "333111",
-                                                            "333441",
-                                                            "333100",
-                                                        }));
+  EXPECT_EQ(ArtOf(frontends::ShrinkPicture(image, 6, 3)), (std::vector<std::string>{
+                                                              "333111",
+                                                              "333441",
+                                                              "333100",
+                                                          }));
 }
 
 TEST(ShrinkPicture, TheColourOnTopWinsWhereItCrossesALine) {
@@ -113,27 +113,27 @@ TEST(ShrinkPicture, TheColourOnTopWinsWhereItCrossesALine) {
     for (int y = 6; y <= 8; ++y) Put(image, x, y, 0);
   }
   for (int y = 0; y < 18; ++y) Put(image, 6 + y / 3, y, 7);
-  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 6, 6, 7)), (std::vector<std::string>{
-                                                               "117111",
-                                                               "117111",
-                                                               "007000",
-                                                               "111711",
-                                                               "111711",
-                                                               "111711",
-                                                           }));
-  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 6, 6))[2], "000000");
+  EXPECT_EQ(ArtOf(frontends::ShrinkPicture(image, 6, 6, 7)), (std::vector<std::string>{
+                                                                 "117111",
+                                                                 "117111",
+                                                                 "007000",
+                                                                 "111711",
+                                                                 "111711",
+                                                                 "111711",
+                                                             }));
+  EXPECT_EQ(ArtOf(frontends::ShrinkPicture(image, 6, 6))[2], "000000");
 }
 
 TEST(EnlargePicture, EachPixelASquare) {
-  EXPECT_EQ(ArtOf(display::EnlargePicture(Art({"12", "34"}), 3)), (std::vector<std::string>{
-                                                                      "111222",
-                                                                      "111222",
-                                                                      "111222",
-                                                                      "333444",
-                                                                      "333444",
-                                                                      "333444",
-                                                                  }));
-  EXPECT_EQ(ArtOf(display::EnlargePicture(Art({"5a"}), 1)), (std::vector<std::string>{"5a"}));
+  EXPECT_EQ(ArtOf(frontends::EnlargePicture(Art({"12", "34"}), 3)), (std::vector<std::string>{
+                                                                        "111222",
+                                                                        "111222",
+                                                                        "111222",
+                                                                        "333444",
+                                                                        "333444",
+                                                                        "333444",
+                                                                    }));
+  EXPECT_EQ(ArtOf(frontends::EnlargePicture(Art({"5a"}), 1)), (std::vector<std::string>{"5a"}));
 }
 
 TEST(WholeMultiple, TheLargestThatFitsBothWays) {
@@ -145,13 +145,13 @@ TEST(WholeMultiple, TheLargestThatFitsBothWays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.box_width) + " x " + std::to_string(c.box_height));
-    EXPECT_EQ(display::WholeMultiple(640, 480, c.box_width, c.box_height), c.times);
+    EXPECT_EQ(frontends::WholeMultiple(640, 480, c.box_width, c.box_height), c.times);
   }
 }
 
 TEST(ShrinkPicture, APictureThatFitsIsLeftAlone) {
   const IndexedImage image = Art({"0123", "4567", "89ab"});
-  EXPECT_EQ(ArtOf(display::ShrinkPicture(image, 4, 3)), ArtOf(image));
+  EXPECT_EQ(ArtOf(frontends::ShrinkPicture(image, 4, 3)), ArtOf(image));
 }
 
 TEST(FitPictureToBox, LargestUndistortedSize) {
@@ -170,15 +170,15 @@ TEST(FitPictureToBox, LargestUndistortedSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.box_width) + " x " + std::to_string(c.box_height));
-    EXPECT_EQ(display::FitPictureToBox(640, 480, c.box_width, c.box_height, c.pixel_aspect),
+    EXPECT_EQ(frontends::FitPictureToBox(640, 480, c.box_width, c.box_height, c.pixel_aspect),
               c.size);
   }
 }
 
 TEST(HalfBlocks, TwoPixelsACellCentredOnTheGrid) {
-  display::CellGrid grid = display::BlankGrid(6, 3);
-  display::PutHalfBlocks(Art({"1234", "1200", "5555"}), grid);
-  using display::TermCell;
+  frontends::CellGrid grid = frontends::BlankGrid(6, 3);
+  frontends::PutHalfBlocks(Art({"1234", "1200", "5555"}), grid);
+  using frontends::TermCell;
   const TermCell blank{U' ', 0, 0}, five{U'\u2580', 5, 0};
   // Equal pixels make a blank of their colour; a missing lower pixel is black.
   const std::vector<TermCell> expected = {
@@ -212,9 +212,9 @@ TEST(TextCells, CharactersThroughTheFontTableInTheirAttributeColours) {
   text.at(1, 3) = {0x01, 0x07};  // the glyph of code 1
   text.at(1, 4) = {0x00, 0x70};  // code 0: a blank
   text.at(25, 80) = {'x', 0x0F};
-  display::CellGrid grid = display::BlankGrid(82, 26);
-  display::PutTextScreen(text, grid);
-  using display::TermCell;
+  frontends::CellGrid grid = frontends::BlankGrid(82, 26);
+  frontends::PutTextScreen(text, grid);
+  using frontends::TermCell;
   EXPECT_EQ(grid.at(0, 0), (TermCell{U'\u00f1', 14, 1}));
   EXPECT_EQ(grid.at(1, 0), (TermCell{U'\u2588', 2, 0}));
   EXPECT_EQ(grid.at(2, 0), (TermCell{U'\u263a', 7, 0}));
@@ -226,30 +226,30 @@ TEST(TextCells, CharactersThroughTheFontTableInTheirAttributeColours) {
 }
 
 TEST(CellPainter, SendsOnlyWhatChanged) {
-  display::CellPainter painter;
-  display::CellGrid grid = display::BlankGrid(3, 2);
+  frontends::CellPainter painter;
+  frontends::CellGrid grid = frontends::BlankGrid(3, 2);
   grid.at(2, 1) = {U'\u2580', 15, 1};
-  EXPECT_EQ(painter.Paint(grid, display::ColourDepth::kDirect),
+  EXPECT_EQ(painter.Paint(grid, frontends::ColourDepth::kDirect),
             "\x1b[1;1H\x1b[38;2;0;0;0;48;2;0;0;0m   \x1b[2;1H  "
             "\x1b[38;2;255;255;255;48;2;0;0;170m\u2580");
-  EXPECT_EQ(painter.Paint(grid, display::ColourDepth::kDirect), "");
+  EXPECT_EQ(painter.Paint(grid, frontends::ColourDepth::kDirect), "");
   grid.at(0, 1) = {U'a', 12, 0};
   grid.at(1, 1) = {U'b', 12, 0};
-  EXPECT_EQ(painter.Paint(grid, display::ColourDepth::k16), "\x1b[2;1H\x1b[91;40mab");
-  EXPECT_EQ(painter.Paint(grid, display::ColourDepth::k256), "");
+  EXPECT_EQ(painter.Paint(grid, frontends::ColourDepth::k16), "\x1b[2;1H\x1b[91;40mab");
+  EXPECT_EQ(painter.Paint(grid, frontends::ColourDepth::k256), "");
   painter.Forget();
-  EXPECT_EQ(painter.Paint(grid, display::ColourDepth::k256),
+  EXPECT_EQ(painter.Paint(grid, frontends::ColourDepth::k256),
             "\x1b[1;1H\x1b[38;5;16;48;5;16m   \x1b[2;1H\x1b[38;5;203;48;5;16mab"
             "\x1b[38;5;231;48;5;19m\u2580");
 }
 
 TEST(ColourSequence, TheSixteenColoursInEachDepth) {
-  using display::ColourDepth;
-  EXPECT_EQ(display::ColourSequence(6, 9, ColourDepth::kDirect),
+  using frontends::ColourDepth;
+  EXPECT_EQ(frontends::ColourSequence(6, 9, ColourDepth::kDirect),
             "\x1b[38;2;170;85;0;48;2;85;85;255m");
   // Brown is the terminal's yellow, light blue its bright blue.
-  EXPECT_EQ(display::ColourSequence(6, 9, ColourDepth::k16), "\x1b[33;104m");
-  EXPECT_EQ(display::ColourSequence(7, 8, ColourDepth::k256), "\x1b[38;5;248;48;5;240m");
+  EXPECT_EQ(frontends::ColourSequence(6, 9, ColourDepth::k16), "\x1b[33;104m");
+  EXPECT_EQ(frontends::ColourSequence(7, 8, ColourDepth::k256), "\x1b[38;5;248;48;5;240m");
   // Every colour as foreground over itself: the 16 standard colours by their SGR numbers, and
   // the nearest of the terminal's fixed 256 colours (the cube from 16, the greys from 232).
   struct Case {
@@ -264,12 +264,12 @@ TEST(ColourSequence, TheSixteenColoursInEachDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour);
-    EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k16),
+    EXPECT_EQ(frontends::ColourSequence(c.colour, c.colour, ColourDepth::k16),
               std::string("\x1b[") + c.sixteen + "m");
     const std::string fixed = std::to_string(c.fixed);
     std::string both = "\x1b[38;5;" + fixed;
     both += ";48;5;" + fixed + "m";
-    EXPECT_EQ(display::ColourSequence(c.colour, c.colour, ColourDepth::k256), both);
+    EXPECT_EQ(frontends::ColourSequence(c.colour, c.colour, ColourDepth::k256), both);
   }
 }
 

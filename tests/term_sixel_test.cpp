@@ -53,7 +53,7 @@ void ExpectRoundTrip(const IndexedImage& image, int top, int bottom) {
   SCOPED_TRACE("rows " + std::to_string(top) + " to " + std::to_string(bottom - 1));
   int width = 0, height = 0;
   const std::vector<std::uint8_t> rgb =
-      DecodeSixel(display::EncodeSixel(image, top, bottom), width, height);
+      DecodeSixel(frontends::EncodeSixel(image, top, bottom), width, height);
   ASSERT_EQ(width, image.width);
   ASSERT_EQ(height, bottom - top);
   IndexedImage rows, decoded;
@@ -101,7 +101,7 @@ TEST(EncodeSixel, EveryColourRegisterAndRunLength) {
 }
 
 TEST(ChangedSixelRows, OnlyTheCellRowsThatChangedAreSentAgain) {
-  using display::RowRange;
+  using frontends::RowRange;
   IndexedImage shown;
   shown.width = 8;
   shown.height = 50;
@@ -109,19 +109,19 @@ TEST(ChangedSixelRows, OnlyTheCellRowsThatChangedAreSentAgain) {
   IndexedImage picture = shown;
   const auto put = [&](int x, int y) { picture.pixels[static_cast<std::size_t>(y) * 8 + x] = 7; };
   // Cells 10 pixels high. Nothing changed: nothing is sent.
-  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 10), std::vector<RowRange>{});
+  EXPECT_EQ(frontends::ChangedSixelRows(shown, picture, 10), std::vector<RowRange>{});
   // A pixel in cell row 1: that row, run on to two whole bands.
   put(3, 14);
-  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 10), (std::vector<RowRange>{{10, 22}}));
+  EXPECT_EQ(frontends::ChangedSixelRows(shown, picture, 10), (std::vector<RowRange>{{10, 22}}));
   // Cell rows 1 and 2 together, and row 4, whose bands end with the picture.
   put(0, 29);
   put(7, 49);
-  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 10),
+  EXPECT_EQ(frontends::ChangedSixelRows(shown, picture, 10),
             (std::vector<RowRange>{{10, 34}, {40, 50}}));
   // Nothing shown yet, or no cell size known: the whole picture.
-  EXPECT_EQ(display::ChangedSixelRows(IndexedImage{}, picture, 10),
+  EXPECT_EQ(frontends::ChangedSixelRows(IndexedImage{}, picture, 10),
             (std::vector<RowRange>{{0, 50}}));
-  EXPECT_EQ(display::ChangedSixelRows(shown, picture, 0), (std::vector<RowRange>{{0, 50}}));
+  EXPECT_EQ(frontends::ChangedSixelRows(shown, picture, 0), (std::vector<RowRange>{{0, 50}}));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::u32string Utf32(std::string_view text) {
 }
 
 // A grid's rows as text, trailing blanks dropped.
-std::vector<std::string> Rows(const display::CellGrid& grid) {
+std::vector<std::string> Rows(const frontends::CellGrid& grid) {
   std::vector<std::string> rows;
   for (int r = 0; r < grid.rows; ++r) {
     std::u32string row;
@@ -62,7 +62,7 @@ TEST(WrapWords, LinesBrokenAtBlanksWithinTheWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
     std::vector<std::string> lines;
-    for (const std::u32string& line : display::WrapWords(Utf32(c.text), c.width)) {
+    for (const std::u32string& line : frontends::WrapWords(Utf32(c.text), c.width)) {
       lines.push_back(Utf8(line));
     }
     EXPECT_EQ(lines, c.lines);
@@ -93,16 +93,16 @@ TEST(SettingsRows, AsManyAsTheWordsTakeAndNeverFewerThanUsual) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words.description.substr(0, 20) + " in " + std::to_string(c.columns));
-    EXPECT_EQ(display::SettingsRows(c.words, c.columns), c.rows);
+    EXPECT_EQ(frontends::SettingsRows(c.words, c.columns), c.rows);
   }
 }
 
 TEST(PutWords, TheSettingsThenTheEntryOnTheLastRowInGreyOnBlack) {
   display::ScreenWords words = Settings();
   // 50 columns: the first line fills its row exactly.
-  display::CellGrid grid = display::BlankGrid(50, 6);
+  frontends::CellGrid grid = frontends::BlankGrid(50, 6);
   grid.at(3, 1) = {U'\u2580', 1, 3};  // what was there is overwritten
-  display::PutWords(words, 1, 4, grid);
+  frontends::PutWords(words, 1, 4, grid);
   EXPECT_EQ(Rows(grid), (std::vector<std::string>{
                             "",
                             "Sensibilidad 200 mV por divisi\u00f3n; base de tiempos",
@@ -123,19 +123,19 @@ TEST(PutWords, TheSettingsThenTheEntryOnTheLastRowInGreyOnBlack) {
   words.entering = true;
   words.prompt = "Frecuencia: ";
   words.line = "25";
-  display::PutWords(words, 1, 4, grid);
+  frontends::PutWords(words, 1, 4, grid);
   EXPECT_EQ(Rows(grid)[4], "Frecuencia: 25");
   words.line = "";
-  display::PutWords(words, 1, 4, grid);
+  frontends::PutWords(words, 1, 4, grid);
   EXPECT_EQ(Rows(grid)[4], "Frecuencia:");
   words.line = std::string(60, '9');
-  display::PutWords(words, 1, 4, grid);
+  frontends::PutWords(words, 1, 4, grid);
   EXPECT_EQ(Rows(grid)[4], std::string(50, '9'));
 }
 
 TEST(PutTooSmall, OneLineBrokenIntoTheRowsThereAre) {
-  display::CellGrid grid = display::BlankGrid(30, 8);
-  display::PutTooSmall(grid);
+  frontends::CellGrid grid = frontends::BlankGrid(30, 8);
+  frontends::PutTooSmall(grid);
   std::string text;
   for (const std::string& row : Rows(grid)) {
     if (!row.empty()) text += (text.empty() ? "" : " ") + row;

@@ -38,7 +38,7 @@ class TextOutput : public ::testing::TestWithParam<Mode> {
   static int bottom() { return GetParam() == Mode::kGraphics ? 30 : 25; }
   static bool pending_wrap() { return display::services().text.pending_wrap; }
 
-  display::HeadlessFrontend frontend_;
+  frontends::HeadlessFrontend frontend_;
 };
 
 INSTANTIATE_TEST_SUITE_P(BothDisplays, TextOutput, ::testing::Values(Mode::kGraphics, Mode::kText),

@@ -22,7 +22,7 @@ class DelayTest : public testing::Test {
     return frontend_.Ticks() - before;
   }
 
-  display::HeadlessFrontend frontend_;
+  frontends::HeadlessFrontend frontend_;
 };
 
 TEST_F(DelayTest, TicksAreTheTimeRoundedHalfToEven) {

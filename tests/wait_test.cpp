@@ -14,10 +14,10 @@
 
 namespace {
 
-using display::kNoDeadline;
-using display::TimeoutUntil;
-using display::WaitClock;
 using std::chrono::nanoseconds;
+using sys::kNoDeadline;
+using sys::TimeoutUntil;
+using sys::WaitClock;
 
 TEST(TimeoutUntil, IsTheTimeLeftToTheNanosecondWithoutALimit) {
   const WaitClock::time_point now = WaitClock::time_point(std::chrono::hours(1000));
@@ -50,12 +50,12 @@ TEST(PollUntil, TellsWhatIsReadyOrThatTheDeadlineCame) {
   ASSERT_EQ(pipe(fds), 0);
   pollfd read_end{fds[0], POLLIN, 0};
   const display::Result<int> late =
-      display::PollUntil({&read_end, 1}, WaitClock::now() - std::chrono::seconds(1));
+      sys::PollUntil({&read_end, 1}, WaitClock::now() - std::chrono::seconds(1));
   ASSERT_TRUE(late.ok());
   EXPECT_EQ(*late, 0);
   ASSERT_EQ(write(fds[1], "x", 1), 1);
   // Ready: no deadline needed.
-  const display::Result<int> ready = display::PollUntil({&read_end, 1}, kNoDeadline);
+  const display::Result<int> ready = sys::PollUntil({&read_end, 1}, kNoDeadline);
   ASSERT_TRUE(ready.ok());
   EXPECT_EQ(*ready, 1);
   EXPECT_EQ(read_end.revents, POLLIN);
@@ -77,7 +77,7 @@ TEST(PollUntil, AHandlerThatRunsEndsTheWaitWithNothingReady) {
   itimerval soon{};
   soon.it_value.tv_usec = 20'000;
   ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
-  const display::Result<int> woken = display::PollUntil({&read_end, 1}, kNoDeadline);
+  const display::Result<int> woken = sys::PollUntil({&read_end, 1}, kNoDeadline);
   sigaction(SIGALRM, &before, nullptr);
   close(fds[0]);
   close(fds[1]);
@@ -93,7 +93,7 @@ TEST(PollUntil, AWaitTheSystemRefusesIsAFailureWithItsReason) {
   lowered.rlim_cur = 16;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
   std::vector<pollfd> fds(17, pollfd{-1, POLLIN, 0});
-  const display::Result<int> refused = display::PollUntil(fds, WaitClock::now());
+  const display::Result<int> refused = sys::PollUntil(fds, WaitClock::now());
   setrlimit(RLIMIT_NOFILE, &limit);
   ASSERT_FALSE(refused.ok());
   EXPECT_FALSE(refused.failure().message.empty());

@@ -26,9 +26,9 @@ using namespace std::string_literals;
 // A page whose user does one thing each time the program sleeps waiting for a key (types a key,
 // taps the picture), and whose clock moves only by the program's sleeps. When nothing is left to
 // do the session is over, as a headless one is when its script runs out.
-class TestPage : public display::Page {
+class TestPage : public frontends::Page {
  public:
-  using Action = std::function<void(display::WebFrontend&)>;
+  using Action = std::function<void(frontends::WebFrontend&)>;
   struct Asleep {
     double milliseconds;
     bool until_key;
@@ -41,11 +41,11 @@ class TestPage : public display::Page {
 
   explicit TestPage(const std::deque<std::string>& keys = {}) {
     for (const std::string& key : keys) {
-      actions_.push_back([key](display::WebFrontend& frontend) { frontend.Type(key); });
+      actions_.push_back([key](frontends::WebFrontend& frontend) { frontend.Type(key); });
     }
   }
   explicit TestPage(std::deque<Action> actions) : actions_(std::move(actions)) {}
-  void Attach(display::WebFrontend& frontend) { frontend_ = &frontend; }
+  void Attach(frontends::WebFrontend& frontend) { frontend_ = &frontend; }
 
   void Show(const std::vector<std::uint8_t>& rgba, int width, int height) override {
     frames.push_back({rgba, width, height});
@@ -77,7 +77,7 @@ class TestPage : public display::Page {
 
  private:
   std::deque<Action> actions_;
-  display::WebFrontend* frontend_ = nullptr;
+  frontends::WebFrontend* frontend_ = nullptr;
   double now_ = 1000;
 };
 
@@ -101,7 +101,7 @@ std::vector<std::uint8_t> Rgba(const display::Screen& screen) {
 }
 
 display::Outcome RunWeb(TestPage& page, std::deque<std::string> script = {}) {
-  display::WebFrontend frontend(page, std::move(script));
+  frontends::WebFrontend frontend(page, std::move(script));
   page.Attach(frontend);
   return display::RunProgram(frontend, app::RunInstrument);
 }
@@ -154,7 +154,7 @@ TEST(WebFrontend, F1ShowsTheHelpPagesOnTheTextScreen) {
   display::Screen help;
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    display::PutHelpPage(pages, i, help.text);
+    frontends::PutHelpPage(pages, i, help.text);
     EXPECT_EQ(page.frames[1 + i].height, 400);
     EXPECT_TRUE(page.frames[1 + i].rgba == Rgba(help));
   }
@@ -208,7 +208,7 @@ TEST(WebFrontend, AFrameIsShownOnlyWhenTheScreenChanged) {
 
 TEST(WebFrontend, KeysWaitInABufferOfFifteenTheNewestDroppedWhenFull) {
   TestPage page;
-  display::WebFrontend frontend(page, Keys("ab"));
+  frontends::WebFrontend frontend(page, Keys("ab"));
   page.Attach(frontend);
   for (char c = 'A'; c < 'A' + 20; ++c) frontend.Type(std::string(1, c));
   const display::Screen screen;
@@ -222,7 +222,7 @@ TEST(WebFrontend, KeysWaitInABufferOfFifteenTheNewestDroppedWhenFull) {
 
 TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
   TestPage page;
-  display::WebFrontend frontend(page);
+  frontends::WebFrontend frontend(page);
   page.Attach(frontend);
   display::Screen screen;
   EXPECT_EQ(testing_support::CommandError(frontend.RunCommand("ls", screen)),
@@ -241,7 +241,7 @@ TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
 // right of its right edge; whether it typed a key goes to `typed`.
 TestPage::Action TapBox(const std::string& key, std::vector<bool>& typed, int beyond = 0,
                         int slack = 0) {
-  return [key, &typed, beyond, slack](display::WebFrontend& frontend) {
+  return [key, &typed, beyond, slack](frontends::WebFrontend& frontend) {
     for (const display::KeyBox& box : display::services().screen.key_boxes) {
       if (box.key != key) continue;
       const double x = beyond == 0 ? box.x + box.width / 2.0 : box.x + box.width - 1 + beyond + 0.5;
@@ -253,7 +253,7 @@ TestPage::Action TapBox(const std::string& key, std::vector<bool>& typed, int be
 }
 
 TestPage::Action Type(const std::string& key) {
-  return [key](display::WebFrontend& frontend) { frontend.Type(key); };
+  return [key](frontends::WebFrontend& frontend) { frontend.Type(key); };
 }
 
 TEST(WebFrontend, ATapOnAKeyBoxDoesWhatItsKeyDoes) {
@@ -290,11 +290,11 @@ TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
   const std::string left = "\0K"s;
   std::vector<bool> typed;
   TestPage page(std::deque<TestPage::Action>{
-      [&](display::WebFrontend& frontend) { typed.push_back(frontend.Tap(0.5, 0.5, 50)); },
+      [&](frontends::WebFrontend& frontend) { typed.push_back(frontend.Tap(0.5, 0.5, 50)); },
       TapBox(left, typed, 3, 2),
       TapBox(left, typed, 3, 3),
       Type("\0;"s),
-      [&](display::WebFrontend& frontend) {
+      [&](frontends::WebFrontend& frontend) {
         typed.push_back(frontend.Tap(320.0 / 640, 455.0 / 480, 50));
       },
   });
@@ -307,7 +307,7 @@ TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
   EXPECT_TRUE(page.frames[1].rgba == Rgba(display::services().screen));
 
   TestPage ended;
-  display::WebFrontend frontend(ended);
+  frontends::WebFrontend frontend(ended);
   ended.Attach(frontend);
   const display::Screen screen = display::services().screen;
   frontend.Present(screen);
@@ -338,8 +338,8 @@ TEST(WebFrontend, TheScreenInWordsGoesToThePageWhenItChanges) {
 // at the end when it was asked for behind keys the program no longer reads.
 TEST(WebFrontend, TheScreenIsSavedAfterTheKeysTypedBeforeIt) {
   TestPage page(std::deque<TestPage::Action>{
-      [](display::WebFrontend& frontend) { frontend.SaveScreen(); },
-      [](display::WebFrontend& frontend) {
+      [](frontends::WebFrontend& frontend) { frontend.SaveScreen(); },
+      [](frontends::WebFrontend& frontend) {
         frontend.Type("\0K"s);
         frontend.SaveScreen();
         frontend.Type("\0M"s);
@@ -352,7 +352,7 @@ TEST(WebFrontend, TheScreenIsSavedAfterTheKeysTypedBeforeIt) {
   EXPECT_TRUE(page.frames[1].rgba == Rgba(display::services().screen));
 
   TestPage ending;
-  display::WebFrontend frontend(ending);
+  frontends::WebFrontend frontend(ending);
   ending.Attach(frontend);
   const display::Screen screen;
   frontend.Type("a");
@@ -367,13 +367,13 @@ TEST(WebFrontend, TheScreenIsSavedAfterTheKeysTypedBeforeIt) {
 // that gives the same screen again.
 TEST(WebFrontend, ThePlayedKeysReplayTheSession) {
   TestPage page(Keys("<Left>F1ñ<BS>5<Enter><F1><Esc><lt><Down>"));
-  display::WebFrontend frontend(page, Keys("<Up> T"));
+  frontends::WebFrontend frontend(page, Keys("<Up> T"));
   page.Attach(frontend);
   display::RunProgram(frontend, app::RunInstrument);
   EXPECT_EQ(frontend.played(), "<Up> T<Left>F1ñ<BS>5<Enter><F1><Esc><lt><Down>");
 
   TestPage again;
-  display::WebFrontend replay(again, Keys(frontend.played()));
+  frontends::WebFrontend replay(again, Keys(frontend.played()));
   again.Attach(replay);
   display::RunProgram(replay, app::RunInstrument);
   EXPECT_TRUE(again.frames.back().rgba == page.frames.back().rgba);

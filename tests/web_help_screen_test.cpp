@@ -29,14 +29,14 @@ std::string Difference(const display::TextScreen& got, const display::TextScreen
 
 TEST(PutHelpPage, EveryPageIsTheHelpProgramsOnATerminal) {
   const auto pages = help::HelpPages();
-  display::PtyHost terminal;
+  sys::PtyHost terminal;
   ASSERT_TRUE(terminal.Start(OSC_HELP_BINARY).ok());
   display::Screen screen;
   for (std::size_t page = 0; page < pages.size(); ++page) {
     SCOPED_TRACE(page);
     // Until the terminal shows the whole page.
     display::TextScreen expected;
-    display::PutHelpPage(pages, page, expected);
+    frontends::PutHelpPage(pages, page, expected);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
       terminal.Pump(10);

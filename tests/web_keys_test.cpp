@@ -9,8 +9,8 @@
 namespace {
 
 using namespace std::string_literals;
-using display::BrowserKey;
-using display::MapBrowserKey;
+using frontends::BrowserKey;
+using frontends::MapBrowserKey;
 
 struct Case {
   BrowserKey event;
@@ -45,7 +45,7 @@ void Check(std::span<const Case> cases) {
     SCOPED_TRACE(std::string(c.event.key) + " " + std::string(c.event.code) +
                  (c.event.ctrl ? " ctrl" : "") + (c.event.alt ? " alt" : "") +
                  (c.event.shift ? " shift" : "") + (c.event.meta ? " meta" : ""));
-    const display::PageKey mapped = MapBrowserKey(c.event);
+    const frontends::PageKey mapped = MapBrowserKey(c.event);
     EXPECT_EQ(mapped.key, c.key);
     EXPECT_EQ(mapped.prevent_default, c.prevented);
   }
@@ -149,7 +149,7 @@ TEST(MapBrowserKey, PrintScreenSavesWhenReleased) {
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(std::string(c.event.key) + (c.event.released ? " released" : " pressed"));
-    const display::PageKey mapped = MapBrowserKey(c.event);
+    const frontends::PageKey mapped = MapBrowserKey(c.event);
     EXPECT_EQ(mapped.save_screen, c.saves);
     EXPECT_EQ(mapped.key, "");
     EXPECT_FALSE(mapped.prevent_default);

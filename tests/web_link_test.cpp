@@ -30,7 +30,7 @@ TEST(LinkKeys, TheKeysParameterIsAPercentEncodedKeyScript) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
-    const display::Result<Keys> keys = display::LinkKeys(c.query);
+    const display::Result<Keys> keys = frontends::LinkKeys(c.query);
     ASSERT_TRUE(keys.ok()) << keys.failure().message;
     EXPECT_EQ(*keys, c.keys);
   }
@@ -67,7 +67,7 @@ TEST(LinkKeys, ABadLinkIsRefusedWithThePlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
-    const display::Result<Keys> keys = display::LinkKeys(c.query);
+    const display::Result<Keys> keys = frontends::LinkKeys(c.query);
     ASSERT_FALSE(keys.ok());
     EXPECT_EQ(keys.failure().message, c.message);
   }

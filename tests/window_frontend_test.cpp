@@ -79,9 +79,9 @@ class WindowFrontendTest : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
-  static std::unique_ptr<display::Frontend> Open(display::FrontendSettings settings = {}) {
+  static std::unique_ptr<display::Frontend> Open(frontends::FrontendSettings settings = {}) {
     display::Result<std::unique_ptr<display::Frontend>> window =
-        display::OpenWindowModule(OSC_WINDOW_MODULE_FILE, settings);
+        frontends::OpenWindowModule(OSC_WINDOW_MODULE_FILE, settings);
     EXPECT_TRUE(window.ok()) << window.failure().message;
     return window ? std::move(*window) : nullptr;
   }
@@ -118,7 +118,7 @@ class WindowFrontendTest : public ::testing::Test {
 TEST_F(WindowFrontendTest, ScriptFirstThenTypedKeysInOrder) {
   auto window = Open();
   ASSERT_NE(window, nullptr);
-  display::ScriptedKeys scripted(*window, {"a", std::string{'\0', 'H'}});
+  frontends::ScriptedKeys scripted(*window, {"a", std::string{'\0', 'H'}});
   PushText("b");
   PushPress(SDL_SCANCODE_ESCAPE);
   EXPECT_EQ(ReadAll(scripted, screen_), std::string("a\0Hb\x1b", 5));
@@ -401,7 +401,7 @@ bool IsScreenshotName(const std::string& name) {
 }
 
 void ExpectPicture(const fs::path& file, const Screen& screen) {
-  const display::Result<display::IndexedImage> saved = display::ReadPng(file.string());
+  const display::Result<display::IndexedImage> saved = sys::ReadPng(file.string());
   ASSERT_TRUE(saved) << saved.failure().message;
   EXPECT_TRUE(testing_support::SamePicture(display::RenderScreen(screen), *saved));
 }

@@ -13,8 +13,8 @@
 
 namespace {
 
-using display::KeyMapper;
-using display::WindowKey;
+using frontends::KeyMapper;
+using frontends::WindowKey;
 
 class SdlEnvironment : public ::testing::Environment {
  public:

@@ -5,11 +5,11 @@
 
 namespace {
 
-using display::FitPictureRect;
-using display::OpeningScale;
-using display::PictureRect;
 using display::PictureSize;
-using display::SharpStage;
+using frontends::FitPictureRect;
+using frontends::OpeningScale;
+using frontends::PictureRect;
+using frontends::SharpStage;
 
 TEST(WindowLayoutTest, PictureFitsAt4By3WithBlackBars) {
   struct Case {

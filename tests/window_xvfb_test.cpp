@@ -480,7 +480,7 @@ class WindowXvfbTest : public ::testing::Test {
             return fs::last_write_time(a) < fs::last_write_time(b);
           });
       std::this_thread::sleep_for(50ms);  // written whole
-      const display::Result<display::IndexedImage> image = display::ReadPng(newest.string());
+      const display::Result<display::IndexedImage> image = sys::ReadPng(newest.string());
       if (image) return *image;
     }
     ADD_FAILURE() << "PrintScreen saved no picture";
@@ -520,7 +520,7 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   const Result headless = Headless(script, folder_ / "expected.png");
   ASSERT_EQ(headless.status, 0);
   const std::string expected_file = (folder_ / "expected.png").string();
-  const display::Result<display::IndexedImage> read = display::ReadPng(expected_file);
+  const display::Result<display::IndexedImage> read = sys::ReadPng(expected_file);
   ASSERT_TRUE(read) << read.failure().message;
   const display::IndexedImage& expected = *read;
 
@@ -553,7 +553,7 @@ TEST_F(WindowXvfbTest, TypedKeysShowTheHeadlessPixelsAndTheEndStaysUntilAKey) {
   ASSERT_NE(ending.out.find("> Programa Simulador de Osciloscopio"), std::string::npos)
       << ending.out;
   const std::string notice_file = (folder_ / "notice.png").string();
-  const display::Result<display::IndexedImage> notice = display::ReadPng(notice_file);
+  const display::Result<display::IndexedImage> notice = sys::ReadPng(notice_file);
   ASSERT_TRUE(notice) << notice.failure().message;
   ASSERT_EQ(Xdotool({"key", "Escape"}).status, 0);
   // The notice is typed out letter by letter; it is complete when the window's picture is the
@@ -577,7 +577,7 @@ TEST_F(WindowXvfbTest, AClickOnAKeyBoxDoesWhatItsKeyDoes) {
   const Result headless = Headless("<Left><Up>F25<Enter>", folder_ / "clicked.png");
   ASSERT_EQ(headless.status, 0);
   const std::string expected_file = (folder_ / "clicked.png").string();
-  const display::Result<display::IndexedImage> expected = display::ReadPng(expected_file);
+  const display::Result<display::IndexedImage> expected = sys::ReadPng(expected_file);
   ASSERT_TRUE(expected) << expected.failure().message;
 
   Child::Launch launch;
@@ -611,7 +611,7 @@ TEST_F(WindowXvfbTest, AClickOnAKeyBoxDoesWhatItsKeyDoes) {
 // The help program's pages as the window is to show them: the program run on a terminal of the
 // test's own, after these keys.
 display::IndexedImage HelpPicture(const std::vector<std::string>& keys) {
-  display::PtyHost help;
+  sys::PtyHost help;
   display::Screen screen;
   EXPECT_TRUE(help.Start(OSC_HELP_BINARY).ok());
   const auto page_shown = [&](std::size_t page) {
@@ -639,7 +639,7 @@ display::IndexedImage HelpPicture(const std::vector<std::string>& keys) {
 TEST_F(WindowXvfbTest, F1ShowsTheHelpInsideTheWindowAndEscRedrawsTheInstrument) {
   ASSERT_EQ(Headless("", folder_ / "first.png").status, 0);
   const std::string first_file = (folder_ / "first.png").string();
-  const display::Result<display::IndexedImage> first = display::ReadPng(first_file);
+  const display::Result<display::IndexedImage> first = sys::ReadPng(first_file);
   ASSERT_TRUE(first) << first.failure().message;
   const display::IndexedImage page_1 = HelpPicture({});
   const display::IndexedImage page_2 = HelpPicture({std::string{'\0', 'M'}});
@@ -938,7 +938,7 @@ TEST_F(WindowXvfbTest, FullScreenAndBackShowTheHeadlessPictureWithAndWithoutAWin
   const Result headless = Headless("<Right><Up>", folder_ / "expected.png");
   ASSERT_EQ(headless.status, 0);
   const display::Result<display::IndexedImage> expected =
-      display::ReadPng((folder_ / "expected.png").string());
+      sys::ReadPng((folder_ / "expected.png").string());
   ASSERT_TRUE(expected) << expected.failure().message;
   const std::optional<fs::path> openbox = FindProgram("openbox");
   for (const bool manager : {false, true}) {

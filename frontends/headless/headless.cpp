@@ -10,7 +10,20 @@
 #include "system/child_process.h"
 #include "system/files.h"
 
-namespace display {
+namespace frontends {
+
+using display::Done;
+using display::Failure;
+using display::kIllegalFunctionCall;
+using display::Result;
+using display::Screen;
+using display::SessionEnded;
+using display::Status;
+using sys::Descriptor;
+using sys::FindCommand;
+using sys::StartShell;
+using sys::SystemReason;
+using sys::WaitForChild;
 
 namespace {
 
@@ -44,4 +57,4 @@ Status HeadlessFrontend::RunCommand(std::string_view command, Screen&) {
   return Done{};
 }
 
-}  // namespace display
+}  // namespace frontends

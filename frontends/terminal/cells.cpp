@@ -8,7 +8,18 @@
 #include "display/image/palette.h"
 #include "display/text/utf8.h"
 
-namespace display {
+namespace frontends {
+
+using display::AppendUtf8;
+using display::IndexedImage;
+using display::kCp437ToUnicode;
+using display::kPalette;
+using display::NearestColour;
+using display::Rgb;
+using display::TerminalColour;
+using display::TextCell;
+using display::TextScreen;
+
 namespace {
 
 // The terminal's 256 colours beyond its first 16: a 6 x 6 x 6 cube of red, green and blue levels,
@@ -147,4 +158,4 @@ std::string CellPainter::Paint(const CellGrid& grid, ColourDepth depth) {
   return out;
 }
 
-}  // namespace display
+}  // namespace frontends

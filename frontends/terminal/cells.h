@@ -8,7 +8,7 @@
 #include "display/image/picture.h"
 #include "display/screen.h"
 
-namespace display {
+namespace frontends {
 
 // How many colours the terminal's SGR sequences can name.
 enum class ColourDepth {
@@ -46,15 +46,15 @@ CellGrid BlankGrid(int columns, int rows);
 
 // The text screen at the top left of the grid: code page 437 through the font's table (codes 0
 // and 32 as blanks) in the attribute's colours, the blink bit shown steady.
-void PutTextScreen(const TextScreen& text, CellGrid& grid);
+void PutTextScreen(const display::TextScreen& text, CellGrid& grid);
 
 // A picture as half blocks centred on the grid: each cell shows two pixels, the upper one as the
 // foreground of "▀", the lower one as its background. The picture must fit: its width at most
 // the columns, its height at most twice the rows.
-void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid);
+void PutHalfBlocks(const display::IndexedImage& picture, CellGrid& grid);
 
 // The same with the picture's top-left cell at `column`, `row`; it must fit from there.
-void PutHalfBlocks(const IndexedImage& picture, CellGrid& grid, int column, int row);
+void PutHalfBlocks(const display::IndexedImage& picture, CellGrid& grid, int column, int row);
 
 // Sends a grid to the terminal, only the cells that changed since the last one.
 class CellPainter {
@@ -70,4 +70,4 @@ class CellPainter {
   CellGrid shown_;
 };
 
-}  // namespace display
+}  // namespace frontends

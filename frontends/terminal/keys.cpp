@@ -7,7 +7,16 @@
 #include "display/input/keys.h"
 #include "display/text/utf8.h"
 
-namespace display {
+namespace frontends {
+
+using display::AltKey;
+using display::DecodeUtf8;
+using display::FunctionKey;
+using display::KeyString;
+using display::NamedKey;
+using display::UnicodeToCp437;
+using display::Utf8Character;
+
 namespace {
 
 // ESC, which starts every sequence a terminal sends, and is the Esc key when alone.
@@ -290,4 +299,4 @@ void KeyDecoder::Flush(std::vector<TerminalEvent>& events) {
   pending_.clear();
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace display {
+namespace frontends {
 
 // One thing the terminal sent: a key, or an answer to a question the front-end asked it.
 struct TerminalEvent {
@@ -43,4 +43,4 @@ class KeyDecoder {
   std::string pending_;
 };
 
-}  // namespace display
+}  // namespace frontends

@@ -5,7 +5,11 @@
 #include <memory>
 #include <string_view>
 
-namespace display {
+namespace frontends {
+
+using display::IndexedImage;
+using display::ToRgb;
+
 namespace {
 
 constexpr std::size_t kChunk = 4096;  // base64 bytes per escape sequence, the protocol's limit
@@ -68,4 +72,4 @@ std::string DeleteKittyImage(int id) {
   return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\";
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -4,7 +4,10 @@
 
 #include "frontends/terminal/scale.h"
 
-namespace display {
+namespace frontends {
+
+using display::PictureSize;
+
 namespace {
 
 // A box of pixels no larger than the terminal's image limit, where it said one.
@@ -94,4 +97,4 @@ PictureLayout LayOutPicture(TerminalGraphics graphics, const TerminalGeometry& t
              : Image(terminal, {width, height}, words_rows);
 }
 
-}  // namespace display
+}  // namespace frontends

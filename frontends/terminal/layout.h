@@ -2,7 +2,7 @@
 
 #include "display/image/picture_size.h"
 
-namespace display {
+namespace frontends {
 
 // How the terminal shows the graphics screen.
 enum class TerminalGraphics {
@@ -18,7 +18,7 @@ struct TerminalGeometry {
   int cell_width = 0;  // a cell's size in pixels; 0 when not known
   int cell_height = 0;
   // The largest image the terminal takes (its sixel geometry), 0 x 0 when it did not say.
-  PictureSize image_limit{};
+  display::PictureSize image_limit{};
 };
 
 // The smallest terminal that shows the graphics screen recognisably: the picture and its settings
@@ -31,7 +31,7 @@ struct PictureLayout {
   bool too_small = false;  // smaller than kLeastColumns x kLeastRows: only a line that says so
   // The picture's size as shown: image pixels for sixel and kitty, half-block pixels (two to a
   // cell) for half blocks; and the whole multiple of its own size that is, 0 when it is shrunk.
-  PictureSize picture{};
+  display::PictureSize picture{};
   int times = 0;
   int column = 0, row = 0;  // the top-left cell of the picture
   // The rows of the settings in words below the picture, their first row and where the entry
@@ -53,4 +53,4 @@ struct PictureLayout {
 PictureLayout LayOutPicture(TerminalGraphics graphics, const TerminalGeometry& terminal, int width,
                             int height, int settings_rows);
 
-}  // namespace display
+}  // namespace frontends

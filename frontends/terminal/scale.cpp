@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace display {
+namespace frontends {
+
+using display::IndexedImage;
+using display::PictureSize;
 
 PictureSize FitPictureToBox(int width, int height, int box_width, int box_height,
                             double pixel_aspect) {
@@ -121,4 +124,4 @@ IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height, int
   return result;
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -3,20 +3,20 @@
 #include "display/image/picture.h"
 #include "display/image/picture_size.h"
 
-namespace display {
+namespace frontends {
 
 // The largest size at which a picture of width x height fits a box of box_width x box_height
 // without distortion, where a pixel of the box is `pixel_aspect` times as wide as it is tall.
 // Never larger than the picture itself, never below 1 x 1.
-PictureSize FitPictureToBox(int width, int height, int box_width, int box_height,
-                            double pixel_aspect = 1.0);
+display::PictureSize FitPictureToBox(int width, int height, int box_width, int box_height,
+                                     double pixel_aspect = 1.0);
 
 // The largest whole number of times a picture of width x height fits a box of box_width x
 // box_height, each pixel shown as that many pixels square; 0 when even once does not fit.
 int WholeMultiple(int width, int height, int box_width, int box_height);
 
 // The picture `times` as large, each pixel a square of times x times pixels (times >= 1).
-IndexedImage EnlargePicture(const IndexedImage& image, int times);
+display::IndexedImage EnlargePicture(const display::IndexedImage& image, int times);
 
 // The picture shrunk to width x height (each at most the picture's own), keeping one-pixel lines.
 //
@@ -32,6 +32,7 @@ IndexedImage EnlargePicture(const IndexedImage& image, int times);
 // A colour `on_top`, where given (0 to 15), is drawn over the others, as a trace over its grid:
 // it wins every box it shares with other colours than the background, however few its pixels,
 // so that where the trace crosses a grid line or an axis the line does not hide it.
-IndexedImage ShrinkPicture(const IndexedImage& image, int width, int height, int on_top = -1);
+display::IndexedImage ShrinkPicture(const display::IndexedImage& image, int width, int height,
+                                    int on_top = -1);
 
-}  // namespace display
+}  // namespace frontends

@@ -11,7 +11,11 @@
 
 #include "display/image/palette.h"
 
-namespace display {
+namespace frontends {
+
+using display::IndexedImage;
+using display::kPalette;
+
 namespace {
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
@@ -132,4 +136,4 @@ std::vector<RowRange> ChangedSixelRows(const IndexedImage& shown, const IndexedI
   return ranges;
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -24,7 +24,31 @@
 #include "system/files.h"
 #include "system/wait.h"
 
-namespace display {
+namespace frontends {
+
+using display::CtrlKey;
+using display::Done;
+using display::Failure;
+using display::IndexedImage;
+using display::Mode;
+using display::PictureSize;
+using display::RenderScreen;
+using display::Result;
+using display::Screen;
+using display::Status;
+using display::Surface;
+using display::TickClock;
+using sys::ChildStdio;
+using sys::Descriptor;
+using sys::FindCommand;
+using sys::HangUp;
+using sys::KillNow;
+using sys::kNoDeadline;
+using sys::PollUntil;
+using sys::StartShell;
+using sys::SystemReason;
+using sys::WaitForChildOrWake;
+
 namespace {
 
 using Clock = TickClock::Clock;
@@ -613,4 +637,4 @@ void TerminalFrontend::End(const Screen&) {
   Close();
 }
 
-}  // namespace display
+}  // namespace frontends

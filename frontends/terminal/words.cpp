@@ -7,7 +7,13 @@
 #include "display/text/utf8.h"
 #include "frontends/terminal/layout.h"
 
-namespace display {
+namespace frontends {
+
+using display::DecodeUtf8;
+using display::kCp437ToUnicode;
+using display::ScreenWords;
+using display::Utf8Character;
+
 namespace {
 
 // About as many characters as the four settings take in words ("Sensibilidad 200 mV por
@@ -116,4 +122,4 @@ void PutTooSmall(CellGrid& grid) {
   PutLines(WrapWords(line, grid.columns), 0, grid.rows, grid);
 }
 
-}  // namespace display
+}  // namespace frontends

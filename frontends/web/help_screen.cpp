@@ -7,7 +7,12 @@
 #include "display/text/utf8.h"
 #include "help/pager.h"
 
-namespace display {
+namespace frontends {
+
+using display::DecodeUtf8;
+using display::TextScreen;
+using display::UnicodeToCp437;
+using display::Utf8Character;
 
 namespace {
 
@@ -46,4 +51,4 @@ void PutHelpPage(std::span<const help::Page> pages, std::size_t index, TextScree
   PutRow(text, TextScreen::kRows, help::Prompt(index, pages.size()), kReversed);
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -6,12 +6,12 @@
 #include "display/screen.h"
 #include "help/help_pages.h"
 
-namespace display {
+namespace frontends {
 
 // Puts page `index` of the help on the text screen as the help program shows it on a terminal of
 // 80 x 25: the heading in bold (bright white), the rule under it, the lines, and on row 25 the
 // prompt in reverse video across the whole row; everything else blank, light grey on black.
 // Characters the font lacks show as '?'.
-void PutHelpPage(std::span<const help::Page> pages, std::size_t index, TextScreen& text);
+void PutHelpPage(std::span<const help::Page> pages, std::size_t index, display::TextScreen& text);
 
-}  // namespace display
+}  // namespace frontends

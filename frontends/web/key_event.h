@@ -4,7 +4,7 @@
 // alone: the build writes each constant by the same name into the page's script, before page.js
 // (page_constants.cmake, which reads every line `inline constexpr int kName = number;`).
 
-namespace display {
+namespace frontends {
 
 // The size of each of the two strings of a key event that page.js writes into osc_key_text, the
 // final 0 included: KeyboardEvent.key, then .code.
@@ -22,4 +22,4 @@ inline constexpr int kKeyReleased = 32;  // a keyup
 inline constexpr int kKeyPreventDefault = 1;  // the browser's own action is to be cancelled
 inline constexpr int kKeyTyped = 2;           // the program got a key
 
-}  // namespace display
+}  // namespace frontends

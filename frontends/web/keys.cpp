@@ -7,7 +7,16 @@
 #include "display/input/keys.h"
 #include "display/text/utf8.h"
 
-namespace display {
+namespace frontends {
+
+using display::AltKey;
+using display::CtrlKey;
+using display::DecodeUtf8;
+using display::FunctionKey;
+using display::KeyString;
+using display::NamedKey;
+using display::UnicodeToCp437;
+using display::Utf8Character;
 
 namespace {
 
@@ -98,4 +107,4 @@ PageKey MapBrowserKey(const BrowserKey& event) {
   return {};
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace display {
+namespace frontends {
 
 // One keydown or keyup event of the page, as the browser reports it.
 struct BrowserKey {
@@ -37,4 +37,4 @@ struct PageKey {
 // and none delivers the keyup alone. Any other release means nothing.
 PageKey MapBrowserKey(const BrowserKey& event);
 
-}  // namespace display
+}  // namespace frontends

@@ -7,7 +7,16 @@
 
 #include "display/input/key_script.h"
 
-namespace display {
+namespace frontends {
+
+using display::CheckKeyScript;
+using display::Failure;
+using display::KeyScriptError;
+using display::KeyStep;
+using display::ParseKeyScript;
+using display::PictureRule;
+using display::Result;
+using display::StringSource;
 
 namespace {
 
@@ -69,4 +78,4 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   return KeysOf(std::move(*steps));
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -6,7 +6,7 @@
 
 #include "display/result.h"
 
-namespace display {
+namespace frontends {
 
 // The keys a link to the page carries: its query's `keys` parameter, a key script in the syntax
 // of the command line's --keys, percent-encoded ("+" stays a plus sign). None without one.
@@ -14,6 +14,6 @@ namespace display {
 // it) when the parameter is not percent-encoded text or not a good script.
 // `query` is the link's query as location.search gives it: empty or "?" and name=value pairs
 // joined by "&"; the first `keys` counts.
-Result<std::deque<std::string>> LinkKeys(std::string_view query);
+display::Result<std::deque<std::string>> LinkKeys(std::string_view query);
 
-}  // namespace display
+}  // namespace frontends

@@ -32,7 +32,7 @@ void osc_page_ended(const char* message);
 
 namespace {
 
-class BrowserPage : public display::Page {
+class BrowserPage : public frontends::Page {
  public:
   void Show(const std::vector<std::uint8_t>& rgba, int width, int height) override {
     osc_page_show(rgba.data(), width, height);
@@ -48,13 +48,13 @@ class BrowserPage : public display::Page {
 };
 
 // The run in progress; none between the end of one and the start of the next.
-display::WebFrontend* running = nullptr;
+frontends::WebFrontend* running = nullptr;
 // The run in progress, or the one that ended until the next starts: its screen can still be
 // saved and its keys linked.
-display::WebFrontend* current = nullptr;
+frontends::WebFrontend* current = nullptr;
 
 // Where page.js writes the two strings of a key event: KeyboardEvent.key, then .code.
-char key_text[2][display::kKeyTextSize];
+char key_text[2][frontends::kKeyTextSize];
 
 // Saves the picture on show: after the keys that wait while a run goes on, at once after it.
 void Save() {
@@ -81,22 +81,22 @@ EMSCRIPTEN_KEEPALIVE char* osc_key_text(int which) { return key_text[which & 1];
 // Returns that header's bits of what became of it.
 EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
   if (current == nullptr) return 0;
-  const display::PageKey mapped = display::MapBrowserKey({
+  const frontends::PageKey mapped = frontends::MapBrowserKey({
       .key = key_text[0],
       .code = key_text[1],
-      .ctrl = (modifiers & display::kKeyCtrl) != 0,
-      .alt = (modifiers & display::kKeyAlt) != 0,
-      .shift = (modifiers & display::kKeyShift) != 0,
-      .meta = (modifiers & display::kKeyMeta) != 0,
-      .alt_graph = (modifiers & display::kKeyAltGraph) != 0,
-      .released = (modifiers & display::kKeyReleased) != 0,
+      .ctrl = (modifiers & frontends::kKeyCtrl) != 0,
+      .alt = (modifiers & frontends::kKeyAlt) != 0,
+      .shift = (modifiers & frontends::kKeyShift) != 0,
+      .meta = (modifiers & frontends::kKeyMeta) != 0,
+      .alt_graph = (modifiers & frontends::kKeyAltGraph) != 0,
+      .released = (modifiers & frontends::kKeyReleased) != 0,
   });
   if (mapped.save_screen) Save();
   if (running == nullptr || running->ended()) return 0;
-  int result = mapped.prevent_default ? display::kKeyPreventDefault : 0;
+  int result = mapped.prevent_default ? frontends::kKeyPreventDefault : 0;
   if (!mapped.key.empty()) {
     running->Type(mapped.key);
-    result |= display::kKeyTyped;
+    result |= frontends::kKeyTyped;
   }
   return result;
 }
@@ -119,13 +119,13 @@ EMSCRIPTEN_KEEPALIVE const char* osc_played() {
 
 int main() {
   BrowserPage page;
-  display::Result<std::deque<std::string>> script = display::LinkKeys(Query());
+  display::Result<std::deque<std::string>> script = frontends::LinkKeys(Query());
   if (!script) {
     osc_page_refuse(("osciloscopio: " + script.failure().message).c_str());
     return 0;
   }
   for (;;) {
-    display::WebFrontend frontend(page, std::move(*script));
+    frontends::WebFrontend frontend(page, std::move(*script));
     script->clear();
     running = current = &frontend;
     display::Outcome outcome{display::Ending::kEndProgram};

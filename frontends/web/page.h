@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace display {
+namespace frontends {
 
 // What the web front-end needs of the page around it: the canvas, the screen in words, saving the
 // picture, sleeping, the time. The page
@@ -31,4 +31,4 @@ class Page {
   virtual double Now() = 0;
 };
 
-}  // namespace display
+}  // namespace frontends

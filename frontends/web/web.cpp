@@ -14,7 +14,21 @@
 #include "help/help_pages.h"
 #include "help/pager.h"
 
-namespace display {
+namespace frontends {
+
+using display::Done;
+using display::Failure;
+using display::IndexedImage;
+using display::KeyAt;
+using display::KeyScriptForm;
+using display::kFileNotFound;
+using display::RenderScreen;
+using display::Screen;
+using display::ScreenInWords;
+using display::Status;
+using display::TextScreen;
+using display::TickClock;
+using display::ToRgb;
 
 namespace {
 
@@ -138,4 +152,4 @@ void WebFrontend::End(const Screen& screen) {
   script_.clear();
 }
 
-}  // namespace display
+}  // namespace frontends

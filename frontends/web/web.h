@@ -12,25 +12,25 @@
 #include "display/tick_clock.h"
 #include "frontends/web/page.h"
 
-namespace display {
+namespace frontends {
 
 // The front-end of the web page: the screen on the page's canvas and in the page's words, keys
 // from the page's keyboard events and from taps on the picture's key boxes, real time from the
 // page's clock. Every wait sleeps until a key or its deadline wakes it, so that the page costs
 // nothing while it waits. F1's help program is built in: its pages are shown on the text screen.
-class WebFrontend : public Frontend {
+class WebFrontend : public display::Frontend {
  public:
   // `script`: typed before the keyboard, as if typed there (the help reads it too).
   WebFrontend(Page& page, std::deque<std::string> script = {});
 
-  void Present(const Screen& screen) override;
-  std::string ReadKey(const Screen& screen) override;
+  void Present(const display::Screen& screen) override;
+  std::string ReadKey(const display::Screen& screen) override;
   std::uint64_t Ticks() override;
-  void WaitForTick(std::uint64_t tick, const Screen& screen) override;
+  void WaitForTick(std::uint64_t tick, const display::Screen& screen) override;
   // Runs the help program "AYUDA"; there is no command interpreter in a browser, so any other
   // command cannot be found.
-  Status RunCommand(std::string_view command, Screen& screen) override;
-  void End(const Screen& screen) override;
+  display::Status RunCommand(std::string_view command, display::Screen& screen) override;
+  void End(const display::Screen& screen) override;
 
   // A key typed on the page, for the program. It waits in a buffer of KeyBuffer::kCapacity keys
   // that drops the newest when full, as the keyboard buffer of a PC did; dropped too once the
@@ -54,22 +54,22 @@ class WebFrontend : public Frontend {
  private:
   // The next key: the script's, then the keyboard's, sleeping until one is typed with the screen
   // shown.
-  std::string NextKey(const Screen& screen);
-  TickClock::Clock::time_point Now();
+  std::string NextKey(const display::Screen& screen);
+  display::TickClock::Clock::time_point Now();
 
   Page& page_;
   std::deque<std::string> script_;
-  KeyBuffer buffer_;
+  display::KeyBuffer buffer_;
   std::string played_;
-  ShownPicture shown_;  // the picture on the canvas
+  display::ShownPicture shown_;  // the picture on the canvas
   // The screen last presented. The program runs only between the page's events and presents its
   // screen before each sleep, so while an event is handled this is the screen on show.
-  const Screen* presented_ = nullptr;
+  const display::Screen* presented_ = nullptr;
   std::string said_;
   bool said_entering_ = false;
   std::vector<std::uint8_t> canvas_;  // the canvas's RGBA bytes of what is shown
   bool ended_ = false;
-  TickClock clock_;
+  display::TickClock clock_;
 };
 
-}  // namespace display
+}  // namespace frontends

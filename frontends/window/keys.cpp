@@ -7,7 +7,16 @@
 #include "display/input/keys.h"
 #include "display/text/utf8.h"
 
-namespace display {
+namespace frontends {
+
+using display::AltKey;
+using display::CtrlKey;
+using display::DecodeUtf8;
+using display::KeyString;
+using display::NamedKey;
+using display::UnicodeToCp437;
+using display::Utf8Character;
+
 namespace {
 
 struct ScancodeKey {
@@ -140,4 +149,4 @@ WindowKey KeyMapper::MapPress(const SDL_KeyboardEvent& press) {
   return {};
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-namespace display {
+namespace frontends {
 
 // What one keyboard event of the window means.
 struct WindowKey {
@@ -34,4 +34,4 @@ class KeyMapper {
   bool press_taken_ = false;
 };
 
-}  // namespace display
+}  // namespace frontends

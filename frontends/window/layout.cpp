@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace display {
+namespace frontends {
+
+using display::PictureSize;
 
 PictureRect FitPictureRect(int output_w, int output_h) {
   if (output_w <= 0 || output_h <= 0) return {};
@@ -38,4 +40,4 @@ PictureSize SharpStage(PictureSize source, PictureSize target) {
   return {multiple(source.width, target.width), multiple(source.height, target.height)};
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -2,7 +2,7 @@
 
 #include "display/image/picture_size.h"
 
-namespace display {
+namespace frontends {
 
 struct PictureRect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -31,6 +31,6 @@ inline constexpr int kLargestStage = 3;
 // least the target, so that every source pixel stays a sharp block; where the target is not a
 // whole multiple, at most kLargestStage times the source, beyond which the blocks are smoothed up,
 // sharp but for their edges. Equal to the target on an axis where it is a whole multiple.
-PictureSize SharpStage(PictureSize source, PictureSize target);
+display::PictureSize SharpStage(display::PictureSize source, display::PictureSize target);
 
-}  // namespace display
+}  // namespace frontends

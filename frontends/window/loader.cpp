@@ -16,7 +16,30 @@
 #include "system/files.h"
 #include "system/loadable_module.h"
 
-namespace display {
+namespace frontends {
+
+using display::Done;
+using display::ErrorText;
+using display::Fail;
+using display::Failure;
+using display::Frontend;
+using display::FrontendClosed;
+using display::KeyBox;
+using display::kIllegalFunctionCall;
+using display::Mode;
+using display::Result;
+using display::Screen;
+using display::ShownPicture;
+using display::Status;
+using display::Surface;
+using display::TextCell;
+using display::TextScreen;
+using display::TickClock;
+using sys::Descriptor;
+using sys::LoadModuleEntry;
+using sys::NotOfThisVersion;
+using sys::ProgramFolder;
+
 namespace {
 
 constexpr char kWhat[] = "el m\u00f3dulo de la ventana";
@@ -260,4 +283,4 @@ Result<std::unique_ptr<Frontend>> OpenWindow(const FrontendSettings& settings) {
   return Open(**module, settings);
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -13,7 +13,7 @@
 #include "frontends/frontends.h"
 #include "frontends/window/module.h"
 
-namespace display {
+namespace frontends {
 
 // Whether a desktop names itself (DISPLAY, WAYLAND_DISPLAY, or SDL_VIDEODRIVER for one of SDL's
 // own): without one no window can be had, and the module is not even loaded.
@@ -21,15 +21,15 @@ bool DesktopNamed();
 
 // The window's module in the file `path`, of this version of the program; or why it cannot be
 // had, in Spanish. It stays loaded.
-Result<const OscWindowModule*> LoadWindowModule(const std::string& path);
+display::Result<const OscWindowModule*> LoadWindowModule(const std::string& path);
 
 // The window through the module in the file `path`; or why it cannot be opened.
-Result<std::unique_ptr<Frontend>> OpenWindowModule(const std::string& path,
-                                                   const FrontendSettings& settings);
+display::Result<std::unique_ptr<display::Frontend>> OpenWindowModule(
+    const std::string& path, const FrontendSettings& settings);
 
 // The window's row of the front-end table, through the module installed beside the program
 // (OSC_WINDOW_MODULE): whether a display answers, and the window opened.
 bool WindowAvailable();
-Result<std::unique_ptr<Frontend>> OpenWindow(const FrontendSettings& settings);
+display::Result<std::unique_ptr<display::Frontend>> OpenWindow(const FrontendSettings& settings);
 
-}  // namespace display
+}  // namespace frontends

@@ -15,10 +15,23 @@
 #include "frontends/window/window.h"
 
 struct OscWindow {
-  std::unique_ptr<display::Window> window;
+  std::unique_ptr<frontends::Window> window;
 };
 
-namespace display {
+namespace frontends {
+
+using display::Fail;
+using display::FatalError;
+using display::kIllegalFunctionCall;
+using display::kOutOfMemory;
+using display::Mode;
+using display::Result;
+using display::Screen;
+using display::Status;
+using display::Surface;
+using display::TextCell;
+using display::TextScreen;
+
 namespace {
 
 void Copy(std::string_view text, char* out, std::size_t size) {
@@ -213,8 +226,8 @@ constexpr OscWindowModule kModule = {
 };
 
 }  // namespace
-}  // namespace display
+}  // namespace frontends
 
 extern "C" __attribute__((visibility("default"))) const OscWindowModule* osc_window_module() {
-  return &display::kModule;
+  return &frontends::kModule;
 }

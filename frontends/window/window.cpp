@@ -27,7 +27,29 @@
 #include "system/png_file.h"
 #include "system/pty_host.h"
 
-namespace display {
+namespace frontends {
+
+using display::Done;
+using display::Fail;
+using display::Failure;
+using display::IndexedImage;
+using display::KeyAt;
+using display::kGlyphHeight;
+using display::kGlyphWidth;
+using display::kOutOfMemory;
+using display::kPalette;
+using display::Mode;
+using display::PictureSize;
+using display::RenderScreen;
+using display::Result;
+using display::Rgb;
+using display::Screen;
+using display::Status;
+using display::TickClock;
+using sys::FindCommand;
+using sys::PtyHost;
+using sys::WriteNewPng;
+
 namespace {
 
 constexpr const char* kTitle = "Simulador de osciloscopio";
@@ -773,4 +795,4 @@ void Window::ShowNotice(std::string_view notice) {
   notice_until_ = Clock::now() + kNoticeTime;
 }
 
-}  // namespace display
+}  // namespace frontends

@@ -20,9 +20,15 @@ struct SDL_WindowEvent;
 struct SDL_MouseButtonEvent;
 
 namespace display {
-
-class PtyHost;
 struct IndexedImage;
+}  // namespace display
+
+namespace sys {
+class PtyHost;
+}  // namespace sys
+
+namespace frontends {
+
 struct PictureRect;
 
 struct WindowSettings {
@@ -50,16 +56,16 @@ struct WindowEnded {
 // end that a key closes it.
 class Window {
  public:
-  using Clock = TickClock::Clock;
+  using Clock = display::TickClock::Clock;
 
   // Opens the window, or tells why no window can be had; it is shown with the first frame.
-  static Result<std::unique_ptr<Window>> Open(WindowSettings settings);
+  static display::Result<std::unique_ptr<Window>> Open(WindowSettings settings);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   // The program's screen, now on show (its picture and its key boxes).
-  void Take(const Screen& screen);
+  void Take(const display::Screen& screen);
   // Shows the screen, drawing it when it changed or the window needs it.
   void Present();
   // The next key string, or the empty string; sleeps while none is waiting.
@@ -67,10 +73,10 @@ class Window {
   void WaitUntil(Clock::time_point deadline);
   // Runs the command with `screen` (the screen on show) as its text screen; a failure carries
   // the services' error number its start failed with.
-  Status RunCommand(std::string_view command, Screen& screen);
+  display::Status RunCommand(std::string_view command, display::Screen& screen);
   void End();
   // The picture the window shows.
-  const Screen& shown() const { return shown_.picture(); }
+  const display::Screen& shown() const { return shown_.picture(); }
 
  private:
   // What a key pressed in the window is for.
@@ -82,7 +88,7 @@ class Window {
   };
 
   explicit Window(WindowSettings settings);
-  Status Create();
+  display::Status Create();
   // Handles every event waiting; if none was, sleeps until one comes, or something else the wait
   // watches (the wake descriptor; the help program's output or end while it runs), or `deadline`,
   // and handles what came. Throws WindowEnded when the window is closed or an end has come.
@@ -101,21 +107,21 @@ class Window {
   void RouteKey(const SDL_Event& event, WindowKey& key);
   void HandleClick(const SDL_MouseButtonEvent& click);
   // A screen of the window's own making (the help's, a message) on show, if its picture differs.
-  void Update(const Screen& screen);
+  void Update(const display::Screen& screen);
   // The screen as shown_ holds it, fitted into the window.
   void Draw();
   // Whether the window is no larger than the largest display; if it is, it is made so.
   bool WithinLargestDisplay();
   // Shows the screen of the command that runs on `host`, and types the window's keys on it, until
   // it ends.
-  void ShowUntilEnded(PtyHost& host, Screen& screen);
+  void ShowUntilEnded(sys::PtyHost& host, display::Screen& screen);
   // Tells on the text screen that F1's program is not there, until a key or kMissingProgramTime.
-  void ShowMissingProgram(const Failure& failure, Screen& screen);
+  void ShowMissingProgram(const display::Failure& failure, display::Screen& screen);
   // The screen's pixels into the picture texture, in the palette's colours.
-  void UploadPicture(const IndexedImage& image);
+  void UploadPicture(const display::IndexedImage& image);
   // Draws the picture into `fit` in sharp blocks of a whole multiple, smoothed down to the size
   // that does not divide evenly; false where that is not needed or cannot be had.
-  bool CopyThroughStage(const IndexedImage& image, const PictureRect& fit);
+  bool CopyThroughStage(const display::IndexedImage& image, const PictureRect& fit);
   bool CreatePictureTexture(int height);
   void ForgetTextures();
   void ToggleFullscreen();
@@ -153,14 +159,14 @@ class Window {
   SdlPtr<SDL_Texture> stage_;  // the picture enlarged to an integer multiple, then smoothed
   int stage_w_ = 0, stage_h_ = 0;
   bool shown_ever_ = false;
-  bool dirty_ = true;              // the window needs drawing whatever the screen holds
-  bool fresh_ = false;             // shown_ holds a picture not drawn yet
-  ShownPicture shown_;             // what the window shows
-  std::vector<KeyBox> key_boxes_;  // of the program's screen
+  bool dirty_ = true;                       // the window needs drawing whatever the screen holds
+  bool fresh_ = false;                      // shown_ holds a picture not drawn yet
+  display::ShownPicture shown_;             // what the window shows
+  std::vector<display::KeyBox> key_boxes_;  // of the program's screen
   KeyMapper mapper_;
-  KeyBuffer buffer_;
+  display::KeyBuffer buffer_;
   KeyRoute route_ = KeyRoute::kProgram;
-  PtyHost* command_ = nullptr;  // the terminal of the command that runs
+  sys::PtyHost* command_ = nullptr;  // the terminal of the command that runs
   bool end_key_ = false;
   bool closed_ = false;  // the close button: raised by the event wait
   bool woken_ = false;   // the wake descriptor was readable
@@ -174,4 +180,4 @@ class Window {
 // True when SDL finds a display that shows a window.
 bool DisplayShowsWindows();
 
-}  // namespace display
+}  // namespace frontends

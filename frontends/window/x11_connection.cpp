@@ -13,7 +13,7 @@
 #include <X11/Xatom.h>
 #endif
 
-namespace display {
+namespace frontends {
 namespace {
 
 bool g_lost = false;       // set by Xlib from within whatever call met the loss
@@ -191,4 +191,4 @@ void SyncX11() {
 #endif
 }
 
-}  // namespace display
+}  // namespace frontends

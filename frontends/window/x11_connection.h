@@ -9,7 +9,7 @@
 
 struct SDL_Window;
 
-namespace display {
+namespace frontends {
 
 // Starts watching the X connection of `window`, when SDL shows it through X11; nothing otherwise.
 // Xlib is reached through the copy SDL has loaded: the program does not link it.
@@ -37,4 +37,4 @@ bool X11WindowManagerMakesFullScreen();
 // reach the watch while it holds: before SDL_Quit puts Xlib's own handler back.
 void SyncX11();
 
-}  // namespace display
+}  // namespace frontends

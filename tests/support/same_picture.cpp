@@ -67,7 +67,7 @@ fs::path PictureStem(const std::string& expected_file) {
 
 // Writes one picture and says where it went, or why it could not.
 std::string Write(const fs::path& path, const display::IndexedImage& image) {
-  const display::Status written = display::WritePng(path.string(), image);
+  const display::Status written = sys::WritePng(path.string(), image);
   return written ? path.string() : "(not written: " + written.failure().message + ")";
 }
 

@@ -14,10 +14,10 @@ namespace testing_support {
 
 // Made before the decorator that types into it, as a base listed first.
 struct OwnsHeadless {
-  display::HeadlessFrontend headless;
+  frontends::HeadlessFrontend headless;
 };
 
-class ScriptedHeadless : private OwnsHeadless, public display::ScriptedKeys {
+class ScriptedHeadless : private OwnsHeadless, public frontends::ScriptedKeys {
  public:
   explicit ScriptedHeadless(std::deque<std::string> keys = {})
       : ScriptedKeys(headless, std::deque<display::KeyStep>(std::make_move_iterator(keys.begin()),

@@ -81,7 +81,7 @@ Finished RunProgramFile(const std::string& program, std::vector<std::string> arg
   return run;
 }
 
-bool ProcessEnded(pid_t pid) { return display::ProcessGone(pid); }
+bool ProcessEnded(pid_t pid) { return sys::ProcessGone(pid); }
 
 bool ProcessEndsSoon(pid_t pid) {
   for (int i = 0; i < 200; ++i) {

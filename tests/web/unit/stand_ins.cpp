@@ -5,7 +5,14 @@
 #include "system/child_process.h"
 #include "system/png_file.h"
 
-namespace display {
+namespace sys {
+
+using display::Done;
+using display::Failure;
+using display::IndexedImage;
+using display::kFileNotFound;
+using display::Result;
+using display::Status;
 
 Result<pid_t> StartShell(std::string_view, const ChildStdio&, const char* shell) {
   return Failure{std::string(shell) + ": no hay int\u00e9rprete de \u00f3rdenes bajo node",
@@ -21,4 +28,4 @@ Status WritePng(const std::string& path, const IndexedImage&, int) {
   return Failure{path + ": no hay biblioteca PNG bajo node"};
 }
 
-}  // namespace display
+}  // namespace sys
