@@ -12,6 +12,7 @@
 #include "display/screen.h"
 #include "display/tick_clock.h"
 #include "frontends/end_signals.h"
+#include "frontends/window/frame_text.h"
 #include "system/child_process.h"
 #include "system/files.h"
 #include "system/loadable_module.h"
@@ -46,32 +47,6 @@ constexpr char kWhat[] = "el m\u00f3dulo de la ventana";
 
 static_assert(OSC_WINDOW_WIDTH == Surface::kWidth && OSC_WINDOW_HEIGHT == Surface::kHeight &&
               OSC_WINDOW_COLUMNS == TextScreen::kColumns && OSC_WINDOW_ROWS == TextScreen::kRows);
-
-void ToText(const Screen& screen, OscWindowText& text) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const TextCell cell = screen.text.at(row, column);
-      auto& out = text.cells[(row - 1) * TextScreen::kColumns + (column - 1)];
-      out[0] = cell.character;
-      out[1] = cell.attribute;
-    }
-  }
-  text.cursor_visible = screen.cursor_visible ? 1 : 0;
-  text.cursor_row = screen.cursor_row;
-  text.cursor_column = screen.cursor_column;
-}
-
-void FromText(const OscWindowText& text, Screen& screen) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const auto& cell = text.cells[(row - 1) * TextScreen::kColumns + (column - 1)];
-      screen.text.at(row, column) = TextCell{cell[0], cell[1]};
-    }
-  }
-  screen.cursor_visible = text.cursor_visible != 0;
-  screen.cursor_row = text.cursor_row;
-  screen.cursor_column = text.cursor_column;
-}
 
 // The window as a front-end: each call goes over the module's table, and its outcome comes back
 // as the front-ends end: FrontendClosed for a close, a lost display or an end signal, the
@@ -126,10 +101,10 @@ class ModuleWindow final : public Frontend {
   Status RunCommand(std::string_view command, Screen& screen) override {
     end_signals::RaiseIfEnded();
     OscWindowText text;
-    ToText(screen, text);
+    ToFrameText(screen, text);
     OscWindowOutcome outcome;
     module_.run_command(window_, command.data(), command.size(), Changed(screen), &text, &outcome);
-    FromText(text, screen);
+    FromFrameText(text, screen);
     // The window shows the command's screen now.
     sent_.Forget();
     Raise(outcome);
@@ -157,7 +132,7 @@ class ModuleWindow final : public Frontend {
       frame_.pixels = screen.pixels.data();
     } else {
       frame_.mode = OSC_WINDOW_TEXT_MODE;
-      ToText(screen, text_);
+      ToFrameText(screen, text_);
       frame_.text = &text_;
     }
     boxes_.clear();

@@ -12,6 +12,7 @@
 
 #include "display/errors.h"
 #include "display/screen.h"
+#include "frontends/window/frame_text.h"
 #include "frontends/window/window.h"
 
 struct OscWindow {
@@ -85,18 +86,6 @@ void Outcome(OscWindowOutcome& outcome, Call call) noexcept {
   }
 }
 
-void Read(const OscWindowText& text, Screen& screen) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const auto& cell = text.cells[(row - 1) * TextScreen::kColumns + (column - 1)];
-      screen.text.at(row, column) = TextCell{cell[0], cell[1]};
-    }
-  }
-  screen.cursor_visible = text.cursor_visible != 0;
-  screen.cursor_row = text.cursor_row;
-  screen.cursor_column = text.cursor_column;
-}
-
 // The frame, if any, as the window's screen from now on.
 void Take(Window& window, const OscWindowFrame* changed) {
   if (changed == nullptr) return;
@@ -106,7 +95,7 @@ void Take(Window& window, const OscWindowFrame* changed) {
     std::memcpy(screen.pixels.row(0), changed->pixels,
                 static_cast<std::size_t>(Surface::kWidth) * Surface::kHeight);
   }
-  if (changed->text != nullptr) Read(*changed->text, screen);
+  if (changed->text != nullptr) FromFrameText(*changed->text, screen);
   screen.key_boxes.reserve(changed->key_box_count);
   for (std::size_t i = 0; i < changed->key_box_count; ++i) {
     const OscWindowKeyBox& box = changed->key_boxes[i];
@@ -114,20 +103,6 @@ void Take(Window& window, const OscWindowFrame* changed) {
         {box.x, box.y, box.width, box.height, std::string(box.key, box.key_length)});
   }
   window.Take(screen);
-}
-
-void Give(const Screen& screen, OscWindowText& text) {
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kColumns; ++column) {
-      const TextCell cell = screen.text.at(row, column);
-      auto& out = text.cells[(row - 1) * TextScreen::kColumns + (column - 1)];
-      out[0] = cell.character;
-      out[1] = cell.attribute;
-    }
-  }
-  text.cursor_visible = screen.cursor_visible ? 1 : 0;
-  text.cursor_row = screen.cursor_row;
-  text.cursor_column = screen.cursor_column;
 }
 
 int Available() noexcept {
@@ -193,11 +168,11 @@ void RunCommand(OscWindow* window, const char* command, std::size_t command_leng
   Outcome(*outcome, [&] {
     Take(*window->window, changed);
     Screen screen = window->window->shown();
-    Read(*text, screen);
+    FromFrameText(*text, screen);
     struct GiveBack {
       const Screen& screen;
       OscWindowText& text;
-      ~GiveBack() { Give(screen, text); }
+      ~GiveBack() { ToFrameText(screen, text); }
     } give_back{screen, *text};
     const Status ran =
         window->window->RunCommand(std::string_view(command, command_length), screen);
