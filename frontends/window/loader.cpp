@@ -33,7 +33,6 @@ using display::Screen;
 using display::ShownPicture;
 using display::Status;
 using display::Surface;
-using display::TextCell;
 using display::TextScreen;
 using display::TickClock;
 using sys::Descriptor;

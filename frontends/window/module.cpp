@@ -30,8 +30,6 @@ using display::Result;
 using display::Screen;
 using display::Status;
 using display::Surface;
-using display::TextCell;
-using display::TextScreen;
 
 namespace {
 
