@@ -33,7 +33,6 @@ using display::Screen;
 using display::ShownPicture;
 using display::Status;
 using display::Surface;
-using display::TextScreen;
 using display::TickClock;
 using sys::Descriptor;
 using sys::LoadModuleEntry;
@@ -44,8 +43,7 @@ namespace {
 
 constexpr char kWhat[] = "el m\u00f3dulo de la ventana";
 
-static_assert(OSC_WINDOW_WIDTH == Surface::kWidth && OSC_WINDOW_HEIGHT == Surface::kHeight &&
-              OSC_WINDOW_COLUMNS == TextScreen::kColumns && OSC_WINDOW_ROWS == TextScreen::kRows);
+static_assert(OSC_WINDOW_WIDTH == Surface::kWidth && OSC_WINDOW_HEIGHT == Surface::kHeight);
 
 // The window as a front-end: each call goes over the module's table, and its outcome comes back
 // as the front-ends end: FrontendClosed for a close, a lost display or an end signal, the
