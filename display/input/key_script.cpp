@@ -242,6 +242,14 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::Next() {
   }
 }
 
+namespace {
+
+// A <Foto> step, given as a copy: a temporary made here is taken by GCC 12 with the sanitizers for
+// a string read uninitialised, when it is moved into the result.
+const std::optional<KeyStep> kPictureStep(PictureRequest{});
+
+}  // namespace
+
 Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
   // '<', the longest name and one more character, and '>'.
   Ensure(kLongestName + 3);
@@ -268,7 +276,7 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
     if (pictures_.refused) return BadPlace("<" + name + "> " + *pictures_.refused);
     at_ = close + 1;
     column_ += length + 2;
-    return std::optional<KeyStep>(PictureRequest{});
+    return kPictureStep;
   }
   std::optional<std::string> key = KeyOfName(name);
   if (!key) {
