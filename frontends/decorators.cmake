@@ -1,4 +1,4 @@
-# The decorators that wrap any front-end: the screen recorded, keys typed from a script. The
+# The decorators that wrap any front-end: the keys read recorded, keys typed from a script. The
 # web-unit build (tests/web/unit) includes this file too, for the helpers of the tests it runs.
 add_library(osc_decorators STATIC "${CMAKE_CURRENT_LIST_DIR}/recording.cpp"
                                   "${CMAKE_CURRENT_LIST_DIR}/scripted_keys.cpp")

@@ -25,8 +25,6 @@ std::string ScriptedKeys::ReadKey(const Screen& screen) {
 }
 
 void ScriptedKeys::End(const Screen& screen) {
-  // The program reads no more keys: a <Foto> still to come takes the screen it ended on, the
-  // screen of a session of the script cut off there.
   while (keys_ && take_picture_) {
     const std::optional<KeyStep> step = keys_->Next();
     if (!step) break;

@@ -57,7 +57,7 @@ bool ChildEnded(pid_t pid);
 // True once a process (not only a child) is gone or no more than a corpse waiting for its parent.
 bool ProcessGone(pid_t pid);
 
-// Waits for the child to end.
+// Waits for the child to end, and reaps it.
 void WaitForChild(pid_t pid);
 
 // Waits for the child to end, or for something to read on `wake_fd`, whichever comes first; the

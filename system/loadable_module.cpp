@@ -16,8 +16,8 @@ using display::Result;
 namespace {
 
 // The loader's reason, in English, made Spanish for the two failures a user can mend: a library
-// the module needs that is not installed, and a symbol that the program does not have (a module
-// of another version).
+// the module needs that is not installed, and a symbol that none of its libraries has (a module
+// built for other versions of them than those installed).
 std::string LoaderReason(std::string_view said) {
   constexpr std::string_view kNoLibrary = ": cannot open shared object file";
   constexpr std::string_view kNoSymbol = "undefined symbol: ";

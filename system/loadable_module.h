@@ -1,6 +1,6 @@
 #pragma once
 
-// Parts of the program kept in modules of their own (shared objects loaded at run time), so that a
+// Code of the program kept in modules of its own (shared objects loaded at run time), so that a
 // run that does not use one maps none of the libraries it needs.
 
 #include <string>
@@ -11,10 +11,10 @@ namespace sys {
 
 // The entry point `entry` of the module file `path`. The libraries it needs bind their symbols
 // when first called, as a program's do; a module linked to bind its own at once (-z now) fails
-// here for a symbol it needs that the program lacks, not later. The module stays loaded for the
-// rest of the run. The failure names the module as `what` and says in Spanish why it
-// cannot be had: no such file, a library it needs that is not installed, a symbol missing, or not
-// a module at all.
+// here for a symbol it needs that its libraries lack, not later. The module stays loaded for the
+// rest of the run. The failure names the module as `what` and says in Spanish why it cannot be
+// had: no such file, a library it needs that is not installed, a symbol missing, or not a module
+// at all.
 display::Result<void*> LoadModuleEntry(const std::string& path, const char* entry,
                                        const std::string& what);
 

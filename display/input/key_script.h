@@ -141,7 +141,6 @@ class KeySequence {
   virtual std::size_t Left() const = 0;
 };
 
-// Steps held in a list.
 class KeyList : public KeySequence {
  public:
   explicit KeyList(std::deque<KeyStep> keys) : keys_(std::move(keys)) {}

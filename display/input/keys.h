@@ -113,7 +113,6 @@ constexpr const NamedKeyEntry& EntryOf(NamedKey key) {
   return kNamedKeys[static_cast<std::size_t>(key)];
 }
 
-// The key string of a named key.
 constexpr std::string_view KeyString(NamedKey key) { return EntryOf(key).string(); }
 
 // Other names a key script takes for a key, as editors, terminals and the Spanish keyboard spell
@@ -159,15 +158,12 @@ constexpr NamedKey FunctionKey(int n) {
   return static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + n - 1);
 }
 
-// True for the key string of an extended key.
 constexpr bool IsExtended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
 
-// The scan code of an extended key.
 constexpr std::uint8_t ScanCodeOf(std::string_view extended_key) {
   return static_cast<std::uint8_t>(extended_key[1]);
 }
 
-// The key string of an extended key.
 inline std::string ExtendedKey(std::uint8_t scan_code) {
   return std::string{'\0', static_cast<char>(scan_code)};
 }

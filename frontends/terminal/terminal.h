@@ -73,7 +73,6 @@ class TerminalFrontend : public display::Frontend {
   // Sleeps until the terminal sends something, a signal handler wakes the wait, `deadline` or the
   // moment a sequence begun is taken as it stands; true when there is something to read.
   bool WaitForInput(Clock::time_point deadline);
-  // Takes in what the terminal sent.
   void ReadInput(std::vector<TerminalEvent>& events);
   void Dispatch(std::vector<TerminalEvent>& events);
   // The terminal's size and the picture's size and place in it, with room below it for the

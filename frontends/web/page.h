@@ -7,8 +7,8 @@
 namespace frontends {
 
 // What the web front-end needs of the page around it: the canvas, the screen in words, saving the
-// picture, sleeping, the time. The page
-// of the browser build (main.cpp with library.js) is one; the tests put in one of their own.
+// picture, sleeping, the time. The page of the browser build (main.cpp with library.js) is one;
+// the tests put in one of their own.
 class Page {
  public:
   virtual ~Page() = default;

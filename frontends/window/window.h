@@ -110,7 +110,7 @@ class Window {
   void Update(const display::Screen& screen);
   // The screen as shown_ holds it, fitted into the window.
   void Draw();
-  // Whether the window is no larger than the largest display; if it is, it is made so.
+  // Whether the window is no larger than the largest display; a larger one is made to fit.
   bool WithinLargestDisplay();
   // Shows the screen of the command that runs on `host`, and types the window's keys on it, until
   // it ends.

@@ -12,7 +12,7 @@ struct SDL_Window;
 namespace frontends {
 
 // Starts watching the X connection of `window`, when SDL shows it through X11; nothing otherwise.
-// Xlib is reached through the copy SDL has loaded: the program does not link it.
+// Xlib is reached through the copy SDL has loaded: the window's module does not link it.
 void WatchX11Connection(SDL_Window* window);
 
 // True once the X server of a watched window has gone away. Every Xlib call returns at once from
