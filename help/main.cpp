@@ -1,5 +1,5 @@
-// AYUDA, the help program that F1 runs: on a terminal the help pages one at a time, any key for
-// the next and Esc or Q to leave; elsewhere the whole text, at once.
+// AYUDA, the help program that F1 runs: on a terminal the help pages one at a time, PgUp for the
+// one before, any other key for the next and Esc or Q to leave; elsewhere the whole text, at once.
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>

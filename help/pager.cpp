@@ -8,6 +8,8 @@ namespace {
 
 constexpr char kEsc = '\x1B';
 constexpr char kCtrlC = '\x03';
+// What every terminal of the kind the pages are shown on sends for PgUp.
+constexpr std::string_view kPageUp = "\x1B[5~";
 
 // The number of characters of a UTF-8 text: the bytes that do not continue a character.
 int Width(std::string_view text) {
@@ -222,6 +224,7 @@ Request Classify(std::string_view key) {
   if (key.size() == 1 && (key[0] == kEsc || key[0] == 'q' || key[0] == 'Q' || key[0] == kCtrlC)) {
     return Request::kLeave;
   }
+  if (key == kPageUp) return Request::kPrevious;
   return Request::kNext;
 }
 
@@ -318,9 +321,13 @@ std::size_t ShowPages(std::span<const Page> pages, const std::function<Request()
   std::size_t index = 0;
   std::size_t page = 0;  // the page shown, kept while the terminal is too small
   std::size_t written = 0;
+  bool show = true;
   for (;;) {
-    write(screens.empty() ? TooSmallPage(now) : TerminalPage(pages, index, now));
-    ++written;
+    if (show) {
+      write(screens.empty() ? TooSmallPage(now) : TerminalPage(pages, index, now));
+      ++written;
+    }
+    show = true;
     const Request request = read();
     if (request == Request::kLeave || request == Request::kEndOfInput) break;
     if (request == Request::kResized) {
@@ -331,7 +338,14 @@ std::size_t ShowPages(std::span<const Page> pages, const std::function<Request()
       continue;
     }
     if (screens.empty()) continue;  // nothing to turn: the reader may make the terminal larger
-    if (++index == screens.size()) break;
+    if (request == Request::kPrevious) {
+      // On the first screen the screen stays as it is: there is nothing to draw anew.
+      show = index > 0;
+      if (!show) continue;
+      --index;
+    } else if (++index == screens.size()) {
+      break;
+    }
     page = screens[index].page;
   }
   return written;

@@ -16,7 +16,8 @@ namespace help {
 
 // What the reader asks for at a page.
 enum class Request {
-  kNext,        // any key: the next page, or the end after the last one
+  kNext,        // any other key: the next page, or the end after the last one
+  kPrevious,    // PgUp: the screen before, which is the page before where a page is one screen
   kLeave,       // Esc, q or Q (and Ctrl+C, since the terminal's signals are off)
   kEndOfInput,  // nobody is there to press a key: the input ended
   kResized,     // the terminal has another size: the same place is shown again to fit it
@@ -83,7 +84,8 @@ std::string TooSmallPage(TerminalSize size);
 std::string PlainText(std::span<const Page> pages);
 
 // Writes the help one screen at a time, reading a request after each, until the reader leaves, the
-// input ends or the last screen has been read; `size` tells the terminal's size, asked at the
+// input ends or the last screen has been read; kPrevious goes back a screen, and on the first one
+// writes nothing and reads the next request. `size` tells the terminal's size, asked at the
 // start and after each kResized (none: 80 x 25), after which the page shown is shown again from
 // its start. Returns the number of screens written.
 std::size_t ShowPages(std::span<const Page> pages, const std::function<Request()>& read,

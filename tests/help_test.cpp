@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/readouts.h"
 #include "app/state.h"
+#include "display/display.h"
 #include "display/graphics/font.h"
+#include "display/services.h"
 #include "display/text/utf8.h"
 #include "frontends/headless/headless.h"
 #include "help/help_pages.h"
@@ -92,6 +95,19 @@ TEST(HelpPages, ListTheInstrumentsTwelveSensitivitiesAndEighteenTimeBases) {
   EXPECT_NE(text.find(Listing(app::TimeLabel)), std::string::npos) << Listing(app::TimeLabel);
 }
 
+// The rounded readout the pages quote is the panel's own for the value typed.
+TEST(HelpPages, TheRoundedReadoutTheyQuoteIsThePanels) {
+  const std::string text = Collapsed(help::PlainText(help::HelpPages()));
+  EXPECT_NE(text.find("con 1.5 Vpp el panel dice «2 Vpp»"), std::string::npos);
+  display::SetGraphicsMode();
+  app::SetInitialState();
+  app::FillRangeTables();
+  app::AmplitudeVpp = 1.5f;
+  app::DescribeSettings();
+  const std::string& words = display::services().screen.words.description;
+  EXPECT_TRUE(words.ends_with("; tensi\xA2n 2 Vpp")) << words;
+}
+
 // What a stretch of typed bytes asks for, key by key.
 std::vector<Request> Requests(std::string_view typed) {
   std::vector<Request> requests;
@@ -103,8 +119,9 @@ std::vector<Request> Requests(std::string_view typed) {
   return requests;
 }
 
-TEST(HelpKeys, EscQAndCtrlCLeaveEveryOtherKeyTurnsThePage) {
-  constexpr Request kNext = Request::kNext, kLeave = Request::kLeave;
+TEST(HelpKeys, EscQAndCtrlCLeavePgUpGoesBackEveryOtherKeyTurnsThePage) {
+  constexpr Request kNext = Request::kNext, kLeave = Request::kLeave,
+                    kPrevious = Request::kPrevious;
   const struct {
     std::string typed;
     std::vector<Request> requests;
@@ -129,6 +146,10 @@ TEST(HelpKeys, EscQAndCtrlCLeaveEveryOtherKeyTurnsThePage) {
       {"\x1B[B\x1B", {kNext, kLeave}},
       {"ññ", {kNext, kNext}},
       {"\x1B[", {kNext}},  // cut off: one key all the same
+      {"\x1B[5~", {kPrevious}},
+      {"\x1B[5~\x1B[5~q", {kPrevious, kPrevious, kLeave}},
+      {"\x1B[6~", {kNext}},  // PgDn
+      {"\x1B[5", {kNext}},   // PgUp cut off
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));
@@ -162,6 +183,57 @@ TEST(HelpPager, ShowsPagesUntilTheReaderLeavesTheInputEndsOrThePagesRunOut) {
     for (std::size_t p = 0; p < written.size(); ++p)
       EXPECT_EQ(written[p], help::TerminalPage(pages, p));
   }
+}
+
+// PgUp shows the screen before, and on the first one writes nothing; a resize after it keeps the
+// page it went back to.
+TEST(HelpPager, PgUpGoesBackAScreenAndOnTheFirstWritesNothing) {
+  const auto pages = help::HelpPages();
+  constexpr Request kNext = Request::kNext, kPrevious = Request::kPrevious,
+                    kResized = Request::kResized, kLeave = Request::kLeave;
+  const help::TerminalSize wide{80, 25}, narrow{40, 12};
+  const std::vector<help::Screenful> narrow_screens = help::Screens(pages, narrow);
+  ASSERT_EQ(narrow_screens[1].page, 0u);  // the first page takes more than one narrow screen
+  std::size_t page_2 = 0;
+  while (narrow_screens[page_2].page != 1) ++page_2;
+  const struct {
+    help::TerminalSize size;
+    std::vector<Request> requests;
+    std::vector<std::size_t> screens;  // the screens written, in order
+  } cases[] = {
+      {wide, {kPrevious, kLeave}, {0}},
+      {wide, {kPrevious, kPrevious, kNext, kLeave}, {0, 1}},
+      {wide, {kNext, kNext, kPrevious, kPrevious, kPrevious, kNext, kLeave}, {0, 1, 2, 1, 0, 1}},
+      // Back from the last page, and any key there still ends.
+      {wide, {kNext, kNext, kNext, kNext, kPrevious, kNext, kNext}, {0, 1, 2, 3, 4, 3, 4}},
+      {narrow, {kNext, kPrevious, kLeave}, {0, 1, 0}},
+      {narrow, {kPrevious, kNext, kLeave}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.screens));
+    std::size_t read = 0;
+    std::vector<std::string> written;
+    const std::size_t shown = help::ShowPages(
+        pages, [&] { return c.requests.at(read++); },
+        [&](std::string_view text) { written.emplace_back(text); }, [&] { return c.size; });
+    std::vector<std::string> expected;
+    for (std::size_t screen : c.screens)
+      expected.push_back(help::TerminalPage(pages, screen, c.size));
+    EXPECT_EQ(read, c.requests.size());
+    EXPECT_EQ(shown, expected.size());
+    EXPECT_EQ(written, expected);
+  }
+  // Back to the second page, then narrower: the second page from its start.
+  std::size_t read = 0;
+  const std::vector<Request> requests = {kNext, kNext, kPrevious, kResized, kLeave};
+  std::vector<std::string> written;
+  help::ShowPages(
+      pages, [&] { return requests.at(read++); },
+      [&](std::string_view text) { written.emplace_back(text); },
+      [&] { return read > 3 ? narrow : wide; });
+  ASSERT_EQ(written.size(), 5u);
+  EXPECT_EQ(written[3], help::TerminalPage(pages, 1));
+  EXPECT_EQ(written[4], help::TerminalPage(pages, page_2, narrow));
 }
 
 // A page as the terminal shows it: its rows, escape sequences taken out.

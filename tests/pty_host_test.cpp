@@ -327,6 +327,24 @@ TEST_F(HelpOnPtyTest, AnyKeyTurnsThePageAndEscLeaves) {
   EXPECT_TRUE(screen_.cursor_visible);
 }
 
+// PgUp reaches the help as the terminal's escape sequence, which is no Esc that leaves.
+TEST_F(HelpOnPtyTest, PgUpGoesBackAPageAndOnTheFirstStaysThere) {
+  const std::string page_up = std::string(display::KeyString(display::NamedKey::kPgUp));
+  host_.SendKey(page_up);
+  host_.SendKey(" ");
+  ASSERT_TRUE(PumpUntilShown(25, "2 de ")) << Screen();
+  host_.SendKey(" ");
+  ASSERT_TRUE(PumpUntilShown(25, "3 de ")) << Screen();
+  host_.SendKey(page_up);
+  ASSERT_TRUE(PumpUntilShown(25, "2 de ")) << Screen();
+  EXPECT_EQ(Row(1), Cp437("Voltios por división y tiempo por división"));
+  host_.SendKey(page_up);
+  ASSERT_TRUE(PumpUntilShown(25, "1 de ")) << Screen();
+  EXPECT_FALSE(host_.Ended());
+  host_.SendKey("\x1B");
+  ASSERT_TRUE(PumpUntilEnded()) << Screen();
+}
+
 TEST_F(HelpOnPtyTest, QLeavesAndAKeyOnTheLastPageEnds) {
   host_.SendKey("q");
   ASSERT_TRUE(PumpUntilEnded()) << Screen();

@@ -172,6 +172,23 @@ TEST(WebFrontend, EveryHelpPageTurnsAndTheLastKeyLeaves) {
   EXPECT_EQ(page.frames.size(), 1 + pages.size() + 2);
 }
 
+// PgUp goes back a page, and on the first one changes nothing, as in the help program.
+TEST(WebFrontend, PgUpInTheHelpGoesBackAPageAndOnTheFirstStaysThere) {
+  const auto pages = help::HelpPages();
+  TestPage page(Keys("<F1><PgUp><Right><Right><PgUp><PgUp><PgUp><Right><Esc>"));
+  RunWeb(page);
+  // The first screen, help pages 1, 2, 3, 2, 1 and 2, the first screen again.
+  const std::size_t shown[] = {0, 1, 2, 1, 0, 1};
+  ASSERT_EQ(page.frames.size(), 2 + std::size(shown));
+  for (std::size_t i = 0; i < std::size(shown); ++i) {
+    SCOPED_TRACE(i);
+    display::Screen help;
+    frontends::PutHelpPage(pages, shown[i], help.text);
+    EXPECT_TRUE(page.frames[1 + i].rgba == Rgba(help));
+  }
+  EXPECT_TRUE(page.frames.back().rgba == page.frames[0].rgba);
+}
+
 TEST(WebFrontend, WaitsSleepUntilAKeyOrUntilTheirDeadlineNeverPolling) {
   TestPage page(Keys("<Left><Esc>"));
   EXPECT_EQ(RunWeb(page).ending, display::Ending::kEndProgram);

@@ -10,6 +10,7 @@
 #include "display/errors.h"
 #include "display/image/picture.h"
 #include "display/input/key_script.h"
+#include "display/input/keys.h"
 #include "frontends/web/help_screen.h"
 #include "help/help_pages.h"
 #include "help/pager.h"
@@ -21,7 +22,9 @@ using display::Failure;
 using display::IndexedImage;
 using display::KeyAt;
 using display::KeyScriptForm;
+using display::KeyString;
 using display::kFileNotFound;
+using display::NamedKey;
 using display::RenderScreen;
 using display::Screen;
 using display::ScreenInWords;
@@ -43,6 +46,13 @@ std::array<std::array<std::uint8_t, 4>, 16> CanvasColours() {
     colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 255};
   }
   return colours;
+}
+
+// What a key string asks of the help's pages: the help program's own request for the key it
+// would read from a terminal. Esc, q, Q and Ctrl+C are the same bytes there; PgUp is not.
+help::Request HelpRequest(std::string_view key) {
+  if (key == KeyString(NamedKey::kPgUp)) return help::Request::kPrevious;
+  return help::Classify(key);
 }
 
 }  // namespace
@@ -134,10 +144,17 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
   const TextScreen text = screen.text;
   const bool cursor_visible = screen.cursor_visible;
   const std::span<const help::Page> pages = help::HelpPages();
-  for (std::size_t page = 0; page < pages.size(); ++page) {
+  for (std::size_t page = 0; page < pages.size();) {
     PutHelpPage(pages, page, screen.text);
     screen.cursor_visible = false;
-    if (help::Classify(NextKey(screen)) != help::Request::kNext) break;
+    const help::Request request = HelpRequest(NextKey(screen));
+    if (request == help::Request::kPrevious) {
+      if (page > 0) --page;
+    } else if (request == help::Request::kNext) {
+      ++page;
+    } else {
+      break;
+    }
   }
   screen.text = text;
   screen.cursor_visible = cursor_visible;

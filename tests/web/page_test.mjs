@@ -256,6 +256,25 @@ test('F1 shows the help on the text screen, a page at a time', async () => {
   await context.close();
 });
 
+test('PgUp in the help goes back a page, and on the first one stays', async () => {
+  const {page, context, seen} = await openPage(pageUrl);
+  await waitForPicture(page, firstScreen, 'the first screen');
+  await page.keyboard.press('F1');
+  await page.waitForFunction(() => document.getElementById('screen').height === 400);
+  const firstPage = Buffer.from((await page.evaluate(
+      () => document.getElementById('screen').toDataURL('image/png'))).split(',')[1], 'base64');
+  await page.keyboard.press('ArrowRight');
+  await page.waitForFunction(`(${difference})() !== ''`);
+  await page.keyboard.press('PageUp');
+  await waitForPicture(page, firstPage, 'the first help page after PgUp');
+  await page.keyboard.press('PageUp');
+  await waitForPicture(page, firstPage, 'the first help page after PgUp on it');
+  await page.keyboard.press('Escape');
+  await waitForPicture(page, firstScreen, 'the instrument after the help');
+  checkQuiet(seen);
+  await context.close();
+});
+
 test('the browser keeps its own shortcuts', async () => {
   const {page, context, seen} = await openPage(pageUrl);
   await waitForPicture(page, firstScreen, 'the first screen');
