@@ -37,8 +37,7 @@ void Complain(const std::string& text) { std::fprintf(stderr, "osciloscopio: %s\
 // choice passed over could not be taken is added to `passed_over`.
 const frontends::FrontendEntry* ChosenFrontend(const cli::Options& options,
                                                std::vector<std::string>& passed_over) {
-  return options.frontend != nullptr ? options.frontend
-                                     : frontends::DefaultFrontend(passed_over);
+  return options.frontend != nullptr ? options.frontend : frontends::DefaultFrontend(passed_over);
 }
 
 // Whether --screenshot writes to the standard output: `-`, or another name of the pipe or device

@@ -84,7 +84,7 @@ Status CheckModuleFile(int fd, off_t size) {
               static_cast<off_t>(header.e_phoff))) {
     return Failure{kCut};
   }
-  for (const ElfW(Phdr)& segment : segments) {
+  for (const ElfW(Phdr) & segment : segments) {
     if (segment.p_type == PT_LOAD && !fits(segment.p_offset, segment.p_filesz)) {
       return Failure{kCut};
     }
@@ -111,7 +111,8 @@ Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const 
   const Descriptor file(fd);
   const std::string cannot_load = "no se puede cargar " + named + ": ";
   struct stat status {};
-  if (fstat(fd, &status) != 0) return Failure{"no se puede leer " + named + ": " + SystemReason(errno)};
+  if (fstat(fd, &status) != 0)
+    return Failure{"no se puede leer " + named + ": " + SystemReason(errno)};
   if (S_ISDIR(status.st_mode)) return Failure{cannot_load + "es una carpeta, no un archivo"};
   if (!S_ISREG(status.st_mode)) return Failure{cannot_load + "no es un archivo normal"};
   if (const Status whole = CheckModuleFile(fd, status.st_size); !whole) {
