@@ -57,10 +57,14 @@ bool ReadAt(int fd, void* into, std::size_t size, off_t offset) {
   return true;
 }
 
-// Whether the open file `fd`, of `size` bytes, holds everything its header says a module of this
-// program's kind has: the loader maps its segments as the header says, and touching a page past
-// the end of a cut file kills the process (SIGBUS) inside the loader. Why not, in Spanish.
-Status CheckModuleFile(int fd, off_t size) {
+// Whether the open file `fd`, of `status`, is a regular file that holds everything its header
+// says a module of this program's kind has: the loader maps its segments as the header says, and
+// touching a page past the end of a cut file kills the process (SIGBUS) inside the loader. Why
+// not, in Spanish.
+Status CheckModuleFile(int fd, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return Failure{"es una carpeta, no un archivo"};
+  if (!S_ISREG(status.st_mode)) return Failure{"no es un archivo normal"};
+  const off_t size = status.st_size;
   if (size == 0) return Failure{"est\u00e1 vac\u00edo"};
   ElfW(Ehdr) header{};
   if (!ReadAt(fd, header.e_ident, SELFMAG, 0) ||
@@ -92,12 +96,24 @@ Status CheckModuleFile(int fd, off_t size) {
   return Done{};
 }
 
+// The name the loader is to open the checked file `fd` of `status` by: its descriptor's, so that
+// what is loaded is what was checked; without /proc, `path`, if that still names the same file.
+Result<std::string> NameToLoad(int fd, const struct stat& status, const std::string& path) {
+  std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+  if (access(by_descriptor.c_str(), F_OK) == 0) return by_descriptor;
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+      named.st_ino != status.st_ino) {
+    return Failure{"ha cambiado mientras se comprobaba"};
+  }
+  return path;
+}
+
 }  // namespace
 
 Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const std::string& what) {
   const std::string named = what + " " + path;
-  // Opened without waiting, so that a pipe in the module's place does not hold the program, and
-  // loaded from the descriptor checked, so that what is loaded is what was checked.
+  // Opened without waiting, so that a pipe in the module's place does not hold the program.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     // A missing file, or one that cannot be read, is told by the system's own reason, in the
@@ -111,24 +127,15 @@ Result<void*> LoadModuleEntry(const std::string& path, const char* entry, const 
   const Descriptor file(fd);
   const std::string cannot_load = "no se puede cargar " + named + ": ";
   struct stat status {};
-  if (fstat(fd, &status) != 0)
+  if (fstat(fd, &status) != 0) {
     return Failure{"no se puede leer " + named + ": " + SystemReason(errno)};
-  if (S_ISDIR(status.st_mode)) return Failure{cannot_load + "es una carpeta, no un archivo"};
-  if (!S_ISREG(status.st_mode)) return Failure{cannot_load + "no es un archivo normal"};
-  if (const Status whole = CheckModuleFile(fd, status.st_size); !whole) {
-    return Failure{cannot_load + whole.failure().message};
   }
-  // Without /proc the file is loaded by its name, if that still names the file checked.
-  std::string load = "/proc/self/fd/" + std::to_string(fd);
-  if (access(load.c_str(), F_OK) != 0) {
-    struct stat named {};
-    if (stat(path.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
-        named.st_ino != status.st_ino) {
-      return Failure{cannot_load + "ha cambiado mientras se comprobaba"};
-    }
-    load = path;
+  if (const Status fit = CheckModuleFile(fd, status); !fit) {
+    return Failure{cannot_load + fit.failure().message};
   }
-  void* module = dlopen(load.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  const Result<std::string> load = NameToLoad(fd, status, path);
+  if (!load) return Failure{cannot_load + load.failure().message};
+  void* module = dlopen(load->c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (module == nullptr) {
     const char* said = dlerror();
     return Failure{cannot_load + LoaderReason(said ? said : "")};
