@@ -33,9 +33,11 @@ constexpr int kExitUsage = 2;    // a bad option or key script
 
 void Complain(const std::string& text) { std::fprintf(stderr, "osciloscopio: %s\n", text.c_str()); }
 
-// The front-end named, or the first that can run here; null when none can.
-const frontends::FrontendEntry* ChosenFrontend(const cli::Options& options) {
-  return options.frontend != nullptr ? options.frontend : frontends::DefaultFrontend();
+// The front-end named, or the first that can run here; null when none can. Why one the default
+// choice passed over could not be taken is added to `passed_over`.
+const frontends::FrontendEntry* ChosenFrontend(const cli::Options& options,
+                                               std::vector<std::string>& passed_over) {
+  return options.frontend != nullptr ? options.frontend : frontends::DefaultFrontend(passed_over);
 }
 
 // Whether --screenshot writes to the standard output: `-`, or another name of the pipe or device
@@ -198,7 +200,8 @@ bool OptionsFit(const cli::Options& options, const frontends::FrontendEntry* cho
 // Everything after the options: every check of the command line and every output file first,
 // then the front-end, the run and its end.
 int RunSession(const cli::Options& options) {
-  const frontends::FrontendEntry* chosen = ChosenFrontend(options);
+  std::vector<std::string> passed_over;
+  const frontends::FrontendEntry* chosen = ChosenFrontend(options, passed_over);
   if (!OptionsFit(options, chosen)) return kExitUsage;
   display::Result<std::unique_ptr<display::KeySequence>> keys =
       cli::LoadKeys(options, cli::PictureRuleOf(options));
@@ -206,6 +209,8 @@ int RunSession(const cli::Options& options) {
     Complain(keys.failure().message);
     return kExitUsage;
   }
+  // Before the one taken instead, or the word that there is none.
+  for (const std::string& why : passed_over) Complain(why);
   if (chosen == nullptr) {
     Complain("no hay pantalla ni terminal: use --headless");
     return kExitFailure;

@@ -19,13 +19,28 @@ foreach(file IN LISTS expected)
 endforeach()
 
 # The installed program finds its window module and loads it: what --window says, where no display
-# answers, is the window's own and not of the module.
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=WAYLAND_DISPLAY --unset=XDG_RUNTIME_DIR
-                        --unset=SDL_VIDEODRIVER DISPLAY=:4711 ASAN_OPTIONS=detect_leaks=0
-                        "${PREFIX}/bin/osciloscopio" --window
-                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE output)
-if(NOT result EQUAL 1 OR output MATCHES "dulo de la ventana")
-  message(FATAL_ERROR "the installed program does not load its window module: ${output}")
+# answers, is the window's own and not of the module. It loads the module from the prefix it was
+# built for, so it runs there, in a mount namespace of its own where PREFIX is laid over that prefix.
+set(as_root "")
+execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT user STREQUAL "0")
+  set(as_root --map-root-user)
+endif()
+execute_process(COMMAND unshare --mount ${as_root} /bin/sh -c
+                        "mount -t overlay osciloscopio-install -o \"lowerdir=$0:$1\" \"$1\""
+                        "${PREFIX}" "${INSTALL_PREFIX}" RESULT_VARIABLE result OUTPUT_QUIET ERROR_QUIET)
+if(result EQUAL 0)
+  execute_process(
+    COMMAND unshare --mount ${as_root} /bin/sh -c
+            "mount -t overlay osciloscopio-install -o \"lowerdir=$0:$1\" \"$1\" && exec env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY=:4711 ASAN_OPTIONS=detect_leaks=0 \"$1/bin/osciloscopio\" --window"
+            "${PREFIX}" "${INSTALL_PREFIX}"
+    RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE output)
+  if(NOT result EQUAL 1 OR output MATCHES "dulo de la ventana")
+    message(FATAL_ERROR "the installed program does not load its window module: ${output}")
+  endif()
+else()
+  message(STATUS "no mount namespace for ${INSTALL_PREFIX}: the installed program's module was not "
+                 "loaded")
 endif()
 
 find_program(VALIDATE desktop-file-validate)

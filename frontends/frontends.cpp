@@ -10,8 +10,11 @@
 
 namespace frontends {
 
+using display::Done;
+using display::Failure;
 using display::Frontend;
 using display::Result;
+using display::Status;
 
 namespace {
 
@@ -21,7 +24,10 @@ Opened OpenHeadless(const FrontendSettings&) {
   return std::unique_ptr<Frontend>(std::make_unique<HeadlessFrontend>());
 }
 
-bool TerminalAvailable() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+Status TerminalAvailable() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return Done{};
+  return Failure{""};
+}
 
 Opened OpenTerminal(const FrontendSettings&) {
   auto terminal = std::make_unique<TerminalFrontend>();
@@ -45,9 +51,12 @@ const FrontendEntry* FindFrontend(std::string_view name) {
   return found != std::end(kFrontends) ? found : nullptr;
 }
 
-const FrontendEntry* DefaultFrontend() {
+const FrontendEntry* DefaultFrontend(std::vector<std::string>& passed_over) {
   for (const FrontendEntry& entry : kFrontends) {
-    if (entry.available != nullptr && entry.available()) return &entry;
+    if (entry.available == nullptr) continue;
+    const Status available = entry.available();
+    if (available) return &entry;
+    if (!available.failure().message.empty()) passed_over.push_back(available.failure().message);
   }
   return nullptr;
 }

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/frontend.h"
 #include "display/result.h"
@@ -22,8 +24,9 @@ struct FrontendSettings {
 struct FrontendEntry {
   std::string_view name;  // chosen with --NAME
   std::string_view help;  // what --help says of --NAME
-  // Whether the program may take it here when no front-end is named; null: only when named.
-  bool (*available)();
+  // Whether the program may take it here when no front-end is named: done, or why not, where that
+  // is worth telling before another is taken (empty where it is not). Null: only when named.
+  display::Status (*available)();
   // Opens it, or tells why it cannot run here.
   display::Result<std::unique_ptr<display::Frontend>> (*open)(const FrontendSettings& settings);
 };
@@ -34,7 +37,8 @@ std::span<const FrontendEntry> Frontends();
 // The front-end of this name; null when there is none.
 const FrontendEntry* FindFrontend(std::string_view name);
 
-// The first front-end that may be taken here when none is named; null when none can run.
-const FrontendEntry* DefaultFrontend();
+// The first front-end that may be taken here when none is named; null when none can run. Why each
+// one before it was passed over, where that is worth telling, is added to `passed_over`.
+const FrontendEntry* DefaultFrontend(std::vector<std::string>& passed_over);
 
 }  // namespace frontends

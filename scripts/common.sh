@@ -93,6 +93,28 @@ configure_and_build() {
   [ "${QUIET:-0}" = 1 ] || cat "$log" >&2
 }
 
+# build_release: the build users run (scripts/run starts it), in build/release, by the release
+# preset: optimised at link time, the C++ runtime linked into the program and into the window's
+# module.
+build_release() {
+  QUIET=1 configure_and_build "$ROOT/build/release" --preset release
+}
+
+# The tests of the ways the window and the terminal end (end signals, the window closed, the
+# display or the terminal lost), as a pattern of ctest -R.
+ENDING_TESTS='^(WindowXvfbTest\.(EachEndSignal|LosingTheXServer|AWindowDestroyedFromOutside)'
+ENDING_TESTS+='|TerminalSession\.(Sigterm|CtrlC)|LostTerminal\.'
+ENDING_TESTS+='|TerminalSession/(EndSignal|UnusedSignal|CrashSignal|EndSignalDuringTheHelp'
+ENDING_TESTS+='|EndSignalDuringTheRealHelp)\.)'
+
+# run_ending_tests BUILD_DIR PROGRAM: BUILD_DIR's tests of the endings (ENDING_TESTS), started
+# against PROGRAM (with the help program AYUDA beside it) in place of BUILD_DIR's own.
+run_ending_tests() {
+  echo "The window's and the terminal's endings of $2" >&2
+  OSC_PROGRAM_UNDER_TEST="$2" ctest --test-dir "$1" -R "$ENDING_TESTS" --no-tests=error \
+    --output-on-failure -j "${ENDING_JOBS:-$(nproc)}"
+}
+
 # The folders whose sources scripts/test holds to the checks of .clang-tidy, with build/test's
 # compile commands: every folder of sources the native build compiles.
 TIDY_FOLDERS=(app bench cli display frontends help system tests tools)

@@ -289,7 +289,8 @@ constexpr char kStandInHelp[] =
 // A tmux server of the test's own, with one pane of 120 x 40 cells that runs the program through
 // a script: the terminal's settings before, the program (its pid written down first), its exit
 // status, the settings after; then the pane waits to be read. The program is a copy in the test's
-// folder, with the help program beside it, as they are installed.
+// folder, with the help program beside it, as they are installed: of the program under test
+// (testing_support::ProgramUnderTest).
 class TerminalSession : public testing::Test {
  protected:
   void SetUp() override {
@@ -299,8 +300,13 @@ class TerminalSession : public testing::Test {
     dir_ = pattern + "/";
     std::ofstream(dir_ + "tmux.conf") << "set -g status off\n";
     ASSERT_EQ(mkdir((dir_ + "bin").c_str(), 0755), 0);
-    std::filesystem::copy_file(OSC_BINARY, dir_ + "bin/osciloscopio");
-    if (help_ == Help::kReal) std::filesystem::copy_file(OSC_HELP_BINARY, dir_ + "bin/AYUDA");
+    const std::filesystem::path program = testing_support::ProgramUnderTest(OSC_BINARY);
+    std::filesystem::copy_file(program, dir_ + "bin/osciloscopio");
+    if (help_ == Help::kReal) {
+      std::filesystem::copy_file(program == OSC_BINARY ? std::filesystem::path(OSC_HELP_BINARY)
+                                                       : program.parent_path() / "AYUDA",
+                                 dir_ + "bin/AYUDA");
+    }
     if (help_ == Help::kStandIn) WriteHelp(kStandInHelp);
     std::ofstream(dir_ + "run.sh")
         << "cd " << Quoted(dir_) << "\n"
@@ -1269,7 +1275,7 @@ TEST(LostTerminal, EndsTheProgramAsAHangUp) {
   posix_spawn_file_actions_addopen(&actions, 0, ptsname(master), O_RDWR | O_NOCTTY, 0);
   posix_spawn_file_actions_adddup2(&actions, 0, 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string program = OSC_BINARY;
+  std::string program = testing_support::ProgramUnderTest(OSC_BINARY);
   std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
   char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
   pid_t pid = 0;

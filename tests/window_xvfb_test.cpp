@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -786,6 +787,44 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
   return children;
 }
 
+// The program whose endings the tests below check (testing_support::ProgramUnderTest): the test
+// build's, the release build's or the unpacked package's, which link the C++ runtime into the
+// program and into the module each.
+std::string Program() { return testing_support::ProgramUnderTest(OSC_BINARY); }
+
+// The environment of a window whose F1 finds the help program beside the program under test.
+std::string PathWithItsHelp() {
+  return "PATH=" + fs::path(Program()).parent_path().string() + ":/usr/bin:/bin";
+}
+
+// Each end signal ends the window at once, in the instrument or with the help open, with
+// 128 + its number and nothing on the standard error: nothing of the module's unwinds through
+// the program.
+TEST_F(WindowXvfbTest, EachEndSignalEndsTheWindowWith128PlusItsNumber) {
+  for (const char* key : {"", "F1"}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) {
+      SCOPED_TRACE(std::string(sigabbrev_np(signal)) + (*key != '\0' ? " after F1" : ""));
+      Child::Launch launch;
+      launch.display = display_;
+      launch.folder = folder_;
+      launch.err = folder_ / "window.err";
+      launch.no_leak_check = true;  // the standard error is compared whole
+      launch.environment = {PathWithItsHelp()};
+      Child window({Program(), "--window", "--scale", "1"}, launch);
+      const std::string id = FindWindow();
+      ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
+      if (*key != '\0') {
+        ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}).status, 0);
+        ASSERT_EQ(Xdotool({"key", key}).status, 0);
+        std::this_thread::sleep_for(500ms);
+      }
+      kill(window.pid(), signal);
+      EXPECT_EQ(window.Wait(10s), 128 + signal);
+      EXPECT_EQ(ReadFile(folder_ / "window.err"), "");
+    }
+  }
+}
+
 // The X server going away while the window runs, with the help open or not: the program's own
 // line, status 1, and the help gone with it.
 TEST_F(WindowXvfbTest, LosingTheXServerEndsWithTheProgramsOwnLineAndStatusOne) {
@@ -797,7 +836,7 @@ TEST_F(WindowXvfbTest, LosingTheXServerEndsWithTheProgramsOwnLineAndStatusOne) {
     launch.folder = folder_;
     launch.err = folder_ / "window.err";
     launch.no_leak_check = true;
-    Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+    Child window({Program(), "--window", "--scale", "1"}, launch);
     const std::string id = FindWindow();
     ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
     std::vector<pid_t> helps;
@@ -1006,8 +1045,8 @@ TEST_F(WindowXvfbTest, AWindowDestroyedFromOutsideEndsAsAClose) {
     launch.folder = folder_;
     launch.err = folder_ / "window.err";
     launch.no_leak_check = true;  // the standard error is compared whole
-    launch.environment = {PathWithTheHelp()};
-    Child window({OSC_BINARY, "--window", "--scale", "1"}, launch);
+    launch.environment = {PathWithItsHelp()};
+    Child window({Program(), "--window", "--scale", "1"}, launch);
     const std::string id = FindWindow();
     ASSERT_FALSE(id.empty()) << "no window: " << ReadFile(folder_ / "window.err");
     if (*key != '\0') {

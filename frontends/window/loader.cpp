@@ -193,18 +193,17 @@ Result<std::unique_ptr<Frontend>> Open(const OscWindowModule& module,
       std::make_unique<ModuleWindow>(module, window, std::move(wake_read), std::move(wake_write)));
 }
 
-// The window module's file: OSC_WINDOW_MODULE, a path relative to the program's folder, the same
-// in the build tree and once installed; each leading ../ taken off the folder.
+// The window module's file, by an absolute path fixed when the program was built: the build
+// tree's for the build tree's program, the installed one for the program run from anywhere else
+// (installed, or a copy or link of it elsewhere), so that nothing beside a copy is loaded.
 std::string WindowModulePath() {
-  std::string folder = ProgramFolder();
-  std::string_view relative = OSC_WINDOW_MODULE;
-  while (relative.starts_with("../") && folder.size() > 1) {
-    relative.remove_prefix(3);
-    const std::size_t slash = folder.rfind('/');
-    folder.resize(slash == 0 ? 1 : slash);
-  }
-  if (!folder.ends_with('/')) folder += '/';
-  return folder + std::string(relative);
+  return ProgramFolder() == OSC_PROGRAM_BUILD_DIR ? OSC_WINDOW_MODULE_BUILT
+                                                  : OSC_WINDOW_MODULE_INSTALLED;
+}
+
+// Why no window can be opened, when its module cannot be had.
+std::string CannotOpen(const Failure& module) {
+  return "no se puede abrir una ventana: " + module.message;
 }
 
 // The program's window module, loaded the first time it is needed; or why it cannot be had.
@@ -239,19 +238,21 @@ Result<const OscWindowModule*> LoadWindowModule(const std::string& path) {
 Result<std::unique_ptr<Frontend>> OpenWindowModule(const std::string& path,
                                                    const FrontendSettings& settings) {
   const Result<const OscWindowModule*> module = LoadWindowModule(path);
-  if (!module) return Failure{"no se puede abrir una ventana: " + module.failure().message};
+  if (!module) return Failure{CannotOpen(module.failure())};
   return Open(**module, settings);
 }
 
-bool WindowAvailable() {
-  if (!DesktopNamed()) return false;
+Status WindowAvailable() {
+  if (!DesktopNamed()) return Failure{""};
   const Result<const OscWindowModule*>& module = ProgramWindowModule();
-  return module && (*module)->available() != 0;
+  if (!module) return Failure{CannotOpen(module.failure())};
+  if ((*module)->available() == 0) return Failure{""};
+  return Done{};
 }
 
 Result<std::unique_ptr<Frontend>> OpenWindow(const FrontendSettings& settings) {
   const Result<const OscWindowModule*>& module = ProgramWindowModule();
-  if (!module) return Failure{"no se puede abrir una ventana: " + module.failure().message};
+  if (!module) return Failure{CannotOpen(module.failure())};
   return Open(**module, settings);
 }
 

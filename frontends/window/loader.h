@@ -27,9 +27,11 @@ display::Result<const OscWindowModule*> LoadWindowModule(const std::string& path
 display::Result<std::unique_ptr<display::Frontend>> OpenWindowModule(
     const std::string& path, const FrontendSettings& settings);
 
-// The window's row of the front-end table, through the module installed beside the program
-// (OSC_WINDOW_MODULE): whether a display answers, and the window opened.
-bool WindowAvailable();
+// The window's row of the front-end table, through the program's module (the build tree's for the
+// build tree's program, the installed one for any other): whether a display answers, and the
+// window opened. A module that cannot be had is why not; no display named or answering is
+// said by the table's last word.
+display::Status WindowAvailable();
 display::Result<std::unique_ptr<display::Frontend>> OpenWindow(const FrontendSettings& settings);
 
 }  // namespace frontends

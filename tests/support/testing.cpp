@@ -7,6 +7,7 @@
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +83,11 @@ Finished RunProgramFile(const std::string& program, std::vector<std::string> arg
 }
 
 bool ProcessEnded(pid_t pid) { return sys::ProcessGone(pid); }
+
+std::string ProgramUnderTest(const char* built) {
+  const char* named = std::getenv("OSC_PROGRAM_UNDER_TEST");
+  return named != nullptr && *named != '\0' ? named : built;
+}
 
 bool ProcessEndsSoon(pid_t pid) {
   for (int i = 0; i < 200; ++i) {

@@ -52,6 +52,11 @@ struct Finished {
 Finished RunProgramFile(const std::string& program, std::vector<std::string> args,
                         const std::string& files, int limit_seconds = 60);
 
+// The program whose endings a test checks: the one OSC_PROGRAM_UNDER_TEST names (scripts/test
+// names the release build's and the unpacked package's), else `built`, the test build's own. The
+// help program AYUDA is beside it.
+std::string ProgramUnderTest(const char* built);
+
 // True once the process is gone or no more than a corpse waiting to be reaped.
 bool ProcessEnded(pid_t pid);
 
