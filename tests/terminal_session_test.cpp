@@ -919,7 +919,7 @@ class AsAJob : public TerminalSession, public testing::WithParamInterface<JobCas
     if (pid.empty()) return '?';
     const std::string stat = ReadFile("/proc/" + pid + "/stat");
     const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? '\0' : stat[name_end + 2];
   }
 
   bool Stops() {
@@ -947,7 +947,7 @@ TEST_P(AsAJob, EndsAtTheShellsKillAndTheShellGoesOn) {
   }
   ASSERT_TRUE(Stops()) << PaneText();
   Enter("kill %1");
-  EXPECT_TRUE(WaitFor([&] { return State() == 0; }, std::chrono::seconds(3)))
+  EXPECT_TRUE(WaitFor([&] { return State() == '\0'; }, std::chrono::seconds(3)))
       << "still there, in state " << State() << "\n"
       << PaneText();
   // The prompt answers, the shell tells the job's status, and the terminal is as it was.
