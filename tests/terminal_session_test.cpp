@@ -317,11 +317,11 @@ class TerminalSession : public testing::Test {
         << "echo $status > status.new && mv status.new status.txt\n"
         << "exec sleep 600\n";
     // Under a shell: an interactive one with job control, in the test's folder, at whose prompt
-    // the test types; its history goes nowhere.
-    const std::string pane =
-        under_a_shell_
-            ? "-c " + Quoted(dir_) + " \"env PS1='osc> ' HISTFILE= bash --norc --noprofile -i\""
-            : "'sh " + dir_ + "run.sh'";
+    // the test types; its messages in English, its history nowhere.
+    const std::string pane = under_a_shell_ ? "-c " + Quoted(dir_) +
+                                                  " \"env -u LC_ALL LC_MESSAGES=C PS1='osc> ' "
+                                                  "HISTFILE= bash --norc --noprofile -i\""
+                                            : "'sh " + dir_ + "run.sh'";
     Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -s main -x 120 -y 40 " + pane);
     started_ = true;
   }
