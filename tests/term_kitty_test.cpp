@@ -1,4 +1,5 @@
-// The kitty graphics protocol's picture: its chunks, and the RGB they carry once decoded.
+// The kitty graphics protocol's picture: its chunks, and the RGB they carry once decoded; and
+// where its query is asked.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -81,6 +82,28 @@ TEST(KittyImage, ChunksCarryTheDeflatedRgbOfThePicture) {
     ASSERT_EQ(uncompress(unpacked.data(), &unpacked_size, packed.data(), packed.size()), Z_OK);
     ASSERT_EQ(unpacked_size, rgb.size());
     EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), unpacked.begin()));
+  }
+}
+
+// Within tmux or screen (TERM says so, or TMUX is set, as tmux sets it for every program in
+// it) the query would be taken for the window's title.
+TEST(KittyQuery, AskedOutsideTmuxAndScreenOnly) {
+  struct Case {
+    const char* term;
+    const char* tmux;
+    bool asked;
+  } cases[] = {
+      {"xterm-kitty", nullptr, true},
+      {"xterm-256color", nullptr, true},
+      {"xterm-256color", "", true},  // TMUX set empty: not within tmux
+      {"xterm-256color", "/tmp/tmux-0/default,123,0", false},
+      {"screen", nullptr, false},
+      {"screen.xterm-256color", nullptr, false},
+      {"tmux-256color", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " TMUX=" + (c.tmux ? c.tmux : "(unset)"));
+    EXPECT_EQ(frontends::AsksForKittyImages(c.term, c.tmux), c.asked);
   }
 }
 

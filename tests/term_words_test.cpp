@@ -58,6 +58,17 @@ TEST(WrapWords, LinesBrokenAtBlanksWithinTheWidth) {
       {"a bcdefghij", 4, {"a", "bcde", "fghi", "j"}},
       {"tensi\u00f3n 1 Vpp", 11, {"tensi\u00f3n", "1 Vpp"}},  // a number keeps its unit
       {"1 Vpp", 3, {"1", "Vpp"}},                             // unless nothing else breaks the line
+      // After a "; " between two settings where one is within the width, else at a blank.
+      {"ab; cd ef", 7, {"ab;", "cd ef"}},
+      {"ab cd; ef gh; ij", 13, {"ab cd; ef gh;", "ij"}},
+      {"ab; cd", 3, {"ab;", "cd"}},  // the ';' just at the width
+      {"abc def ghi; jk", 8, {"abc def", "ghi; jk"}},
+      {"Sensibilidad 200 mV por divisi\u00f3n; base de tiempos 100 \u00b5s por divisi\u00f3n; "
+       "frecuencia 1.0 KHz; tensi\u00f3n 1 Vpp",
+       100,
+       {"Sensibilidad 200 mV por divisi\u00f3n; base de tiempos 100 \u00b5s por divisi\u00f3n; "
+        "frecuencia 1.0 KHz;",
+        "tensi\u00f3n 1 Vpp"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
@@ -99,15 +110,15 @@ TEST(SettingsRows, AsManyAsTheWordsTakeAndNeverFewerThanUsual) {
 
 TEST(PutWords, TheSettingsThenTheEntryOnTheLastRowInGreyOnBlack) {
   display::ScreenWords words = Settings();
-  // 50 columns: the first line fills its row exactly.
-  frontends::CellGrid grid = frontends::BlankGrid(50, 6);
+  // 36 columns: the second line fills its row exactly.
+  frontends::CellGrid grid = frontends::BlankGrid(36, 6);
   grid.at(3, 1) = {U'\u2580', 1, 3};  // what was there is overwritten
   frontends::PutWords(words, 1, 4, grid);
   EXPECT_EQ(Rows(grid), (std::vector<std::string>{
                             "",
-                            "Sensibilidad 200 mV por divisi\u00f3n; base de tiempos",
-                            "100 \u00b5s por divisi\u00f3n; frecuencia 1.0 KHz; tensi\u00f3n",
-                            "1 Vpp",
+                            "Sensibilidad 200 mV por divisi\u00f3n;",
+                            "base de tiempos 100 \u00b5s por divisi\u00f3n;",
+                            "frecuencia 1.0 KHz; tensi\u00f3n 1 Vpp",
                             "",
                             "",
                         }));
@@ -130,7 +141,7 @@ TEST(PutWords, TheSettingsThenTheEntryOnTheLastRowInGreyOnBlack) {
   EXPECT_EQ(Rows(grid)[4], "Frecuencia:");
   words.line = std::string(60, '9');
   frontends::PutWords(words, 1, 4, grid);
-  EXPECT_EQ(Rows(grid)[4], std::string(50, '9'));
+  EXPECT_EQ(Rows(grid)[4], std::string(36, '9'));
 }
 
 TEST(PutTooSmall, OneLineBrokenIntoTheRowsThereAre) {

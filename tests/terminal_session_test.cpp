@@ -322,8 +322,13 @@ class TerminalSession : public testing::Test {
         << "stty -a > after.txt\n"
         << "echo $status > status.new && mv status.new status.txt\n"
         << "exec sleep 600\n";
-    Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -s main -x 120 -y 40 'sh " + dir_ +
-         "run.sh'");
+    // Under a shell: an interactive one with job control, in the test's folder, at whose prompt
+    // the test types; its messages in English, its history nowhere.
+    const std::string pane = under_a_shell_ ? "-c " + Quoted(dir_) +
+                                                  " \"env -u LC_ALL LC_MESSAGES=C PS1='osc> ' "
+                                                  "HISTFILE= bash --norc --noprofile -i\""
+                                            : "'sh " + dir_ + "run.sh'";
+    Tmux("-f " + Quoted(dir_ + "tmux.conf") + " new-session -d -s main -x 120 -y 40 " + pane);
     started_ = true;
   }
 
@@ -458,6 +463,7 @@ class TerminalSession : public testing::Test {
   std::string path_;            // PATH for the program; empty: its folder, then the test's own
   std::string launch_ = "env COLORTERM=truecolor";  // what starts the program
   std::string options_ = "--terminal";              // the program's options
+  bool under_a_shell_ = false;  // the pane runs an interactive shell, not the program
   std::string dir_;
   bool started_ = false;
 };
@@ -871,6 +877,104 @@ TEST_F(TerminalSession, SuspendGivesTheTerminalBackAndResumeTakesIt) {
   ExpectEnd("143\n");
 }
 
+// Tmux shows the strings a program sends it (APC) as the pane's title; the program sends none.
+TEST_F(TerminalSession, LeavesThePanesTitleAlone) {
+  ASSERT_TRUE(PictureComesUp()) << Pane();
+  const std::string title = Tmux("display -p -t main '#{pane_title}'");
+  EXPECT_EQ(title.find("Gi="), std::string::npos) << title;
+}
+
+// The program as a job of an interactive shell, as a user starts it: suspended with Ctrl+Z, put
+// in the background, started there, and then ended with the shell's `kill %1` (SIGTERM, then
+// SIGCONT, to a stopped job): it ends at once with status 143, where it used to wake in the
+// background, stop at its first change of the terminal's settings and wait for `fg`.
+struct JobCase {
+  const char* name;
+  const char* start;  // the command line typed
+  bool suspend;       // Ctrl+Z once the picture is up
+  bool background;    // then `bg`
+};
+
+void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
+
+class AsAJob : public TerminalSession, public testing::WithParamInterface<JobCase> {
+ protected:
+  AsAJob() { under_a_shell_ = true; }
+
+  void SetUp() override {
+    TerminalSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash";
+    std::ofstream(dir_ + "job.sh")
+        << "echo $$ > pid.txt\nexec env COLORTERM=truecolor bin/osciloscopio --terminal\n";
+    ASSERT_TRUE(WaitFor([&] { return PaneText().find("osc>") != std::string::npos; },
+                        std::chrono::seconds(10)))
+        << PaneText();
+  }
+
+  // Types a command line at the shell's prompt.
+  void Enter(const std::string& line) {
+    Tmux("send-keys -t main -l " + Quoted(line));
+    Type("Enter");
+  }
+
+  // The program's state as the kernel tells it ('T' stopped), or 0 once it has gone.
+  char State() {
+    std::string pid = ReadFile(dir_ + "pid.txt");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (pid.empty()) return '?';
+    const std::string stat = ReadFile("/proc/" + pid + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() ? '\0' : stat[name_end + 2];
+  }
+
+  bool Stops() {
+    return WaitFor([&] { return State() == 'T'; }, std::chrono::seconds(10));
+  }
+};
+
+TEST_P(AsAJob, EndsAtTheShellsKillAndTheShellGoesOn) {
+  const JobCase& c = GetParam();
+  Enter("stty -a > before.txt");
+  ASSERT_TRUE(
+      WaitFor([&] { return !ReadFile(dir_ + "before.txt").empty(); }, std::chrono::seconds(10)));
+  Enter(c.start);
+  if (c.suspend) {
+    ASSERT_TRUE(PictureComesUp()) << Pane();
+    Type("C-z");
+    ASSERT_TRUE(Stops()) << PaneText();
+  }
+  if (c.background) {
+    Enter("bg");
+    // The shell says so once it has resumed the job, which then stops again at the terminal.
+    ASSERT_TRUE(WaitFor([&] { return PaneText().find("job.sh &") != std::string::npos; },
+                        std::chrono::seconds(10)))
+        << PaneText();
+  }
+  ASSERT_TRUE(Stops()) << PaneText();
+  Enter("kill %1");
+  EXPECT_TRUE(WaitFor([&] { return State() == '\0'; }, std::chrono::seconds(3)))
+      << "still there, in state " << State() << "\n"
+      << PaneText();
+  // The prompt answers, the shell tells the job's status, and the terminal is as it was.
+  Enter("echo prompt-$((6*7)); stty -a > after.txt");
+  EXPECT_TRUE(WaitFor([&] { return PaneText().find("prompt-42") != std::string::npos; },
+                      std::chrono::seconds(10)))
+      << PaneText();
+  EXPECT_NE(PaneText().find("Exit 143"), std::string::npos) << PaneText();
+  ASSERT_TRUE(
+      WaitFor([&] { return !ReadFile(dir_ + "after.txt").empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(ReadFile(dir_ + "after.txt"), ReadFile(dir_ + "before.txt"));
+  EXPECT_EQ(PaneFlags(), "0 1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalSession, AsAJob,
+    testing::Values(JobCase{"Suspended", "sh job.sh", true, false},
+                    JobCase{"SuspendedThenInTheBackground", "sh job.sh", true, true},
+                    JobCase{"StartedInTheBackground", "sh job.sh &", false, false}),
+    [](const testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
+
 // Below a picture shrunk to fit, the four settings as the readouts show them and the entry being
 // typed are plain text, at every size from 80 x 24 to 200 x 60.
 TEST_F(TerminalSession, TheSettingsAndTheEntryAreTextBelowThePicture) {
@@ -1167,8 +1271,11 @@ class OnAPseudoTerminal {
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string program = OSC_BINARY;
-    std::string env = "env", term = "TERM=xterm-256color", option = "--terminal";
-    char* argv[] = {env.data(), term.data(), program.data(), option.data(), nullptr};
+    // Not within tmux, whatever the test runs in: the kitty query is asked outside it only.
+    std::string env = "env", unset = "-u", tmux = "TMUX", term = "TERM=xterm-256color",
+                option = "--terminal";
+    char* argv[] = {env.data(),     unset.data(),  tmux.data(), term.data(),
+                    program.data(), option.data(), nullptr};
     if (posix_spawnp(&pid_, "env", &actions, nullptr, argv, environ) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
   }

@@ -68,6 +68,12 @@ std::string EncodeKittyImage(const IndexedImage& image, int id) {
   return out;
 }
 
+bool AsksForKittyImages(std::string_view term, const char* tmux) {
+  const bool multiplexed =
+      (tmux != nullptr && *tmux != '\0') || term.starts_with("screen") || term.starts_with("tmux");
+  return !multiplexed;
+}
+
 std::string DeleteKittyImage(int id) {
   return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "display/image/picture.h"
 
@@ -15,5 +16,10 @@ std::string DeleteKittyImage(int id);
 
 // The question asked at start: a terminal that answers it shows kitty images.
 inline constexpr const char* kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+
+// Whether to ask it on a terminal of type `term`, `tmux` being TMUX's value (null when unset):
+// not within tmux or screen, which take every such string (APC) for the window's title and pass
+// no image through to the terminal they run in.
+bool AsksForKittyImages(std::string_view term, const char* tmux);
 
 }  // namespace frontends

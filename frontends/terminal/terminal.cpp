@@ -81,6 +81,8 @@ struct TerminalState {
   volatile sig_atomic_t stopped_active = 0;  // suspended while active: take back on resume
   volatile sig_atomic_t redraw = 0;          // resized or resumed: draw everything anew
   volatile sig_atomic_t command = 0;         // the pid of the help program that runs, or 0
+  volatile sig_atomic_t resumes = 0;         // how many times SIGCONT has come
+  volatile sig_atomic_t retake = 0;          // resumed in the background: take on `fg`
   // The handlers' way to end a wait at once: the open front-end's wake pipe, which it owns.
   int wake[2] = {-1, -1};
 };
@@ -117,14 +119,17 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTR
 constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // Holds the signals off while the terminal changes hands, so that no handler finds it half given
-// back. Async-signal-safe.
+// back; when it is given back, SIGTTOU too, so that doing so from the background cannot stop the
+// program (a terminal set to `tostop` stops a background job that writes). Async-signal-safe.
 class SignalsHeld {
  public:
-  SignalsHeld() {
+  enum class Giving { kTake, kBack };
+  explicit SignalsHeld(Giving giving) {
     sigset_t held;
     sigemptyset(&held);
     end_signals::AddTo(held);
     for (int s : kOtherSignals) sigaddset(&held, s);
+    if (giving == Giving::kBack) sigaddset(&held, SIGTTOU);
     sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -135,19 +140,33 @@ class SignalsHeld {
   sigset_t before_;
 };
 
+// Whether the shell has put the program in the background: the terminal's foreground process
+// group is another. A terminal that is not the controlling one has none. Async-signal-safe.
+bool InBackground() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground > 0 && foreground != getpgrp();
+}
+
+// The terminal's settings and file status flags as they were found. In the background the
+// settings are the shell's, which it gives itself back and sets anew for each job it resumes.
+// Async-signal-safe.
+void RestoreSettings() {
+  if (!InBackground()) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
+  fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
+  fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
+}
+
 // Gives the terminal back: the screen, the cursor, the settings and the file status flags as
 // they were. Async-signal-safe, and does nothing when the terminal is not taken.
 void LeaveTerminal() {
   const int saved_errno = errno;
-  const SignalsHeld held;
+  const SignalsHeld held(SignalsHeld::Giving::kBack);
   if (g_terminal.active) {
     g_terminal.active = 0;
     if (g_terminal.writing) WriteText(kBreakOff);
     if (g_terminal.kitty) WriteText(kDeleteAllKittyImages);
     WriteText(kLeaveScreen);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
-    fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
-    fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
+    RestoreSettings();
   }
   errno = saved_errno;
 }
@@ -155,7 +174,7 @@ void LeaveTerminal() {
 // Takes the terminal: raw mode and the alternate screen. Async-signal-safe.
 void TakeTerminal() {
   const int saved_errno = errno;
-  const SignalsHeld held;
+  const SignalsHeld held(SignalsHeld::Giving::kTake);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.raw);
   WriteText(kEnterScreen);
   g_terminal.active = 1;
@@ -163,18 +182,50 @@ void TakeTerminal() {
   errno = saved_errno;
 }
 
-// The terminal's settings as they were found, after a command that may have changed them has
-// been hung up on. Async-signal-safe.
-void RestoreSettings() {
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_terminal.saved);
-  fcntl(STDIN_FILENO, F_SETFL, g_terminal.input_flags);
-  fcntl(STDOUT_FILENO, F_SETFL, g_terminal.output_flags);
+// In the background, stops the program as the terminal stops a job that would change its
+// settings (SIGTTOU), unless an end has come. True when it stopped and has been resumed since.
+// Not for a signal handler: there an end caught at the same resume (kill's SIGTERM, then its
+// SIGCONT) has not been noted yet, as its handler runs only once the one of SIGCONT returns.
+bool StopInBackground() {
+  sigset_t ends, before, pending;
+  sigemptyset(&ends);
+  end_signals::AddTo(ends);
+  // An end that comes from here on waits for the resume, and is noted when it comes.
+  sigprocmask(SIG_BLOCK, &ends, &before);
+  sigpending(&pending);
+  bool ending = end_signals::Ended();
+  for (int s = 1; s < NSIG && !ending; ++s) {
+    ending = sigismember(&ends, s) == 1 && sigismember(&pending, s) == 1;
+  }
+  const sig_atomic_t resumes = g_terminal.resumes;
+  // Nothing where SIGTTOU is ignored or the process group is orphaned (the kernel stops no job
+  // that no shell can resume).
+  if (!ending) raise(SIGTTOU);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return !ending && g_terminal.resumes != resumes;
+}
+
+// Waits stopped while the program is in the background (started with &, or resumed with bg): the
+// kernel's own stop, in tcsetattr, would restart the call after every end caught meanwhile and so
+// stop again until `fg`. False when an end has come.
+bool WaitForForeground() {
+  while (InBackground() && !end_signals::Ended() && StopInBackground()) {
+  }
+  return !end_signals::Ended();
+}
+
+// Takes the terminal once the program is in the foreground; false when an end comes first.
+bool TakeTerminalInForeground() {
+  if (!WaitForForeground()) return false;
+  TakeTerminal();
+  return true;
 }
 
 // The terminal as the user had it after the help program has gone, whatever the help left:
 // the settings, and out of an alternate screen with the cursor shown, for a help that could not
 // give them back itself. Async-signal-safe.
 void RestoreAfterCommand() {
+  const SignalsHeld held(SignalsHeld::Giving::kBack);
   RestoreSettings();
   WriteText(kLeaveScreen);
 }
@@ -210,9 +261,20 @@ void OnStop(int) {
 }
 
 void OnContinue(int) {
+  g_terminal.resumes = g_terminal.resumes + 1;
   // Also after a stop the program did not see (SIGSTOP): whoever had the terminal meanwhile
-  // may have changed its settings.
-  if (g_terminal.stopped_active || g_terminal.active) TakeTerminal();
+  // may have changed its settings. Resumed in the background (bg, or kill's SIGCONT after its
+  // SIGTERM), the program's wait takes it on `fg` (TakeBack), or leaves it to the shell when an
+  // end has come.
+  if (g_terminal.stopped_active || g_terminal.active) {
+    if (InBackground()) {
+      g_terminal.retake = 1;
+      Wake();
+      return;
+    }
+    TakeTerminal();
+    g_terminal.retake = 0;
+  }
   g_terminal.stopped_active = 0;
   g_terminal.redraw = 1;
   Wake();
@@ -221,6 +283,16 @@ void OnContinue(int) {
 void OnResize(int) {
   g_terminal.redraw = 1;
   Wake();
+}
+
+// The terminal taken back for a program resumed in the background, once it is in the
+// foreground again: it waits stopped until the SIGCONT of `fg`, whose handler takes it.
+void TakeBack() {
+  if (!WaitForForeground()) return;
+  // Not stopped (an orphaned process group): taken all the same, as before.
+  if (g_terminal.retake) TakeTerminal();
+  g_terminal.retake = 0;
+  g_terminal.stopped_active = 0;
 }
 
 void Install(int signal, void (*handler)(int), int flags = SA_RESTART) {
@@ -346,8 +418,7 @@ Status TerminalFrontend::Open() {
   // Registered once, on the first open, for every open after it.
   static const bool kAtExit = std::atexit(LeaveTerminal) == 0;
   (void)kAtExit;
-  TakeTerminal();
-  Ask(term);
+  if (TakeTerminalInForeground()) Ask(term);
   redraw_ = true;
   return Done{};
 }
@@ -366,12 +437,14 @@ Status TerminalFrontend::OpenWakePipe() {
 }
 
 void TerminalFrontend::Ask(const char* term) {
-  // Questions: the kitty graphics query, the cell size, the largest sixel image, then the device
-  // attributes, which every terminal answers, and last, so that its answer means the others have
-  // come or never will. An end that comes meanwhile cuts the wait short and is raised by the
-  // program's first wait.
+  // Questions: the kitty graphics query (where it can be answered), the cell size, the largest
+  // sixel image, then the device attributes, which every terminal answers, and last, so that its
+  // answer means the others have come or never will. An end that comes meanwhile cuts the wait
+  // short and is raised by the program's first wait.
   static constexpr char kQuestions[] = "\x1b[16t\x1b[?2;1S\x1b[c";
-  WriteFully(kKittyQuery, std::strlen(kKittyQuery));
+  if (AsksForKittyImages(term, std::getenv("TMUX"))) {
+    WriteFully(kKittyQuery, std::strlen(kKittyQuery));
+  }
   WriteText(kQuestions);
   Pump(Clock::now() + kAnswerTime, Until::kAttributes, nullptr);
   graphics_ = ChooseGraphics(answers_);
@@ -407,7 +480,7 @@ void TerminalFrontend::Layout(const Screen& screen) {
 }
 
 void TerminalFrontend::Present(const Screen& screen) {
-  if (!g_terminal.active) return;
+  if (!g_terminal.active || g_terminal.retake) return;
   if (g_terminal.redraw) {
     g_terminal.redraw = 0;
     redraw_ = true;
@@ -533,6 +606,7 @@ void TerminalFrontend::Dispatch(std::vector<TerminalEvent>& events) {
 void TerminalFrontend::Pump(Clock::time_point deadline, Until until, const Screen* screen) {
   std::vector<TerminalEvent> events;
   while (!end_signals::Ended()) {
+    if (g_terminal.retake) TakeBack();
     if (screen != nullptr && g_terminal.redraw) Present(*screen);
     if (until == Until::kKey && !keys_.empty()) return;
     if (until == Until::kAttributes && answered_) return;
@@ -615,7 +689,7 @@ Status TerminalFrontend::RunCommand(std::string_view command, Screen& screen) {
     end_signals::RaiseIfEnded();
   }
   g_terminal.command = 0;
-  TakeTerminal();
+  TakeTerminalInForeground();
   redraw_ = true;
   if (!child) return child.failure();
   return Done{};

@@ -36,7 +36,8 @@ TerminalGraphics ChooseGraphics(const TerminalAnswers& answers);
 // every way out: the end, a fatal error, every signal whose default ends the process and a lost
 // terminal (raised as FrontendClosed from its waits, with exit status 128 + signal, 129 for a lost
 // terminal), a crash (which then takes its course) and a suspension (taken back and redrawn on
-// resume). Every end that comes while the help program runs ends the help first.
+// resume; resumed in the background, or started there, it stops until `fg`, and an end signal
+// meanwhile ends it). Every end that comes while the help program runs ends the help first.
 class TerminalFrontend : public display::Frontend {
  public:
   TerminalFrontend() = default;

@@ -49,6 +49,26 @@ std::u32string_view Trimmed(std::u32string_view text) {
   return text.substr(first, text.find_last_not_of(U' ') - first + 1);
 }
 
+// Where the line that `rest` begins ends, in a line of at most `limit` characters.
+std::size_t LineEnd(std::u32string_view rest, std::size_t limit) {
+  if (rest.size() <= limit) return rest.size();
+  // After the last "; " within the width: a setting stays whole where it fits a line.
+  if (const std::size_t phrase = rest.rfind(U"; ", limit - 1);
+      phrase != std::u32string_view::npos) {
+    return phrase + 1;
+  }
+  // The last blank that leaves the line within the width, one that keeps a number with its unit
+  // ("1 Vpp") first; else the width itself.
+  const std::size_t last = rest.rfind(U' ', limit);
+  std::size_t blank = last;
+  while (blank != std::u32string_view::npos && blank > 0 && rest[blank - 1] >= U'0' &&
+         rest[blank - 1] <= U'9') {
+    blank = rest.rfind(U' ', blank - 1);
+  }
+  if (blank == std::u32string_view::npos || blank == 0) blank = last;
+  return blank == std::u32string_view::npos || blank == 0 ? limit : blank;
+}
+
 }  // namespace
 
 std::u32string SettingsText(const ScreenWords& words) { return FromCp437(words.description); }
@@ -64,23 +84,9 @@ std::vector<std::u32string> WrapWords(std::u32string_view text, int width) {
   std::vector<std::u32string> lines;
   const auto limit = static_cast<std::size_t>(std::max(width, 1));
   for (std::u32string_view rest = Trimmed(text); !rest.empty();) {
-    std::size_t end = rest.size();
-    std::size_t next = end;
-    if (rest.size() > limit) {
-      // The last blank that leaves the line within the width, one that keeps a number with its
-      // unit ("1 Vpp") first; else the width itself.
-      const std::size_t last = rest.rfind(U' ', limit);
-      std::size_t blank = last;
-      while (blank != std::u32string_view::npos && blank > 0 && rest[blank - 1] >= U'0' &&
-             rest[blank - 1] <= U'9') {
-        blank = rest.rfind(U' ', blank - 1);
-      }
-      if (blank == std::u32string_view::npos || blank == 0) blank = last;
-      end = blank == std::u32string_view::npos || blank == 0 ? limit : blank;
-      next = end;
-    }
+    const std::size_t end = LineEnd(rest, limit);
     lines.emplace_back(Trimmed(rest.substr(0, end)));
-    rest = Trimmed(rest.substr(next));
+    rest = Trimmed(rest.substr(end));
   }
   return lines;
 }

@@ -19,8 +19,9 @@ std::u32string SettingsText(const display::ScreenWords& words);
 // The prompt and the line typed so far, trailing blanks dropped; empty when no entry is made.
 std::u32string EntryText(const display::ScreenWords& words);
 
-// The text in lines of at most `width` characters, broken at blanks (a word longer than a line is
-// broken where the line ends); no line begins or ends with a blank. None for a text of blanks.
+// The text in lines of at most `width` characters, broken after the last "; " that fits (between
+// two settings), else at blanks (a word longer than a line is broken where the line ends); no
+// line begins or ends with a blank. None for a text of blanks.
 std::vector<std::u32string> WrapWords(std::u32string_view text, int width);
 
 // How many rows the settings take on a terminal of `columns`: as many as the words of `words`
