@@ -40,21 +40,17 @@ TEST(KeyBufferTest, PicturesAreTakenWhenTheKeysBeforeThemHaveBeenRead) {
   EXPECT_TRUE(buffer.QueuePicture() == false && buffer.NextKey(take).empty());
 }
 
-TEST(KeyBufferTest, FinishTakesAPictureBehindKeysAndDropsThem) {
-  std::string log;
-  const auto take = [&log] { log += '*'; };
+TEST(KeyBufferTest, FinishTellsOfAPictureBehindKeysAndDropsThem) {
   display::KeyBuffer with_picture;
   with_picture.Push("a");
   EXPECT_TRUE(with_picture.QueuePicture());
   with_picture.Push("b");
-  with_picture.Finish(take);
-  EXPECT_EQ(log, "*");
+  EXPECT_TRUE(with_picture.Finish());
   EXPECT_TRUE(with_picture.empty());
 
   display::KeyBuffer keys_only;
   keys_only.Push("a");
-  keys_only.Finish(take);
-  EXPECT_EQ(log, "*");
+  EXPECT_FALSE(keys_only.Finish());
   EXPECT_TRUE(keys_only.empty());
 }
 

@@ -17,25 +17,20 @@ bool KeyBuffer::QueuePicture() {
   return true;
 }
 
-std::string KeyBuffer::NextKey(const TakePicture& take) {
-  while (!entries_.empty()) {
-    KeyStep entry = std::move(entries_.front());
-    entries_.pop_front();
-    if (std::string* key = std::get_if<std::string>(&entry)) {
-      --keys_;
-      return std::move(*key);
-    }
-    // The keys typed before the picture was asked for have all been read and acted on.
-    take();
-  }
-  return {};
+std::optional<std::string> KeyBuffer::PopStep() {
+  KeyStep entry = std::move(entries_.front());
+  entries_.pop_front();
+  std::string* key = std::get_if<std::string>(&entry);
+  if (key == nullptr) return std::nullopt;
+  --keys_;
+  return std::move(*key);
 }
 
-void KeyBuffer::Finish(const TakePicture& take) {
+bool KeyBuffer::Finish() {
   const bool picture = std::any_of(entries_.begin(), entries_.end(), IsPicture);
   entries_.clear();
   keys_ = 0;
-  if (picture) take();
+  return picture;
 }
 
 }  // namespace display

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <deque>
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "display/input/key_step.h"
@@ -17,23 +17,32 @@ class KeyBuffer {
  public:
   static constexpr std::size_t kCapacity = 15;
 
-  // Shows the screen as it stands and saves it as a picture.
-  using TakePicture = std::function<void()>;
-
   void Push(std::string key);
   // A picture asked for now: false when no key waits, and it is to be taken at once; else it
   // waits in line behind the keys.
   bool QueuePicture();
   bool empty() const { return entries_.empty(); }
 
-  // The next key; each picture in line before it is taken on the way. Empty when no key waits.
-  std::string NextKey(const TakePicture& take);
+  // The next key; each picture in line before it is taken on the way by `take` (which shows the
+  // screen as it stands and saves it). Empty when no key waits.
+  template <class Take>
+  std::string NextKey(Take&& take) {
+    while (!entries_.empty()) {
+      if (std::optional<std::string> key = PopStep()) return std::move(*key);
+      // The keys typed before the picture was asked for have all been read and acted on.
+      take();
+    }
+    return {};
+  }
 
-  // The program has ended and reads no more: a picture asked for behind the keys still waiting
-  // shows the screen it ended on; the keys are dropped.
-  void Finish(const TakePicture& take);
+  // The program has ended and reads no more: the keys still waiting are dropped; true when a
+  // picture was asked for behind them, which is to show the screen it ended on.
+  bool Finish();
 
  private:
+  // The first entry, taken out: its key, or nullopt for a picture.
+  std::optional<std::string> PopStep();
+
   std::deque<KeyStep> entries_;
   std::size_t keys_ = 0;  // the entries that are keys
 };

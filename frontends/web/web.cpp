@@ -165,7 +165,7 @@ void WebFrontend::End(const Screen& screen) {
   if (ended_) return;
   Present(screen);
   ended_ = true;
-  buffer_.Finish([this] { page_.SaveScreen(); });
+  if (buffer_.Finish()) page_.SaveScreen();
   script_.clear();
 }
 

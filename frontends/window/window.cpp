@@ -464,7 +464,7 @@ void Window::End() {
   if (ended_) return;
   ended_ = true;
   Present();
-  buffer_.Finish([this] { SaveScreen(); });
+  if (buffer_.Finish()) SaveScreen();
   route_ = KeyRoute::kEnding;
   end_key_ = false;
   SetTitle(kEndTitle);
