@@ -96,7 +96,8 @@ display::Result<std::shared_ptr<Descriptor>> CopyAside(const std::string& path) 
 }
 
 display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::string& path,
-                                                                display::PictureRule pictures) {
+                                                                display::PictureRule pictures,
+                                                                std::uint64_t* picture_count) {
   auto fd = std::make_shared<Descriptor>(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!*fd) return CannotRead(path, errno);
   struct stat info {};
@@ -104,15 +105,16 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
   if (S_ISDIR(info.st_mode)) return CannotRead(path, EISDIR);
   if (S_ISREG(info.st_mode)) {
     FileText checked(fd, path, true);
-    OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
-                         display::CheckKeyScript(checked, path, std::move(pictures)));
+    OSC_ASSIGN_OR_RETURN(
+        const std::uint64_t keys,
+        display::CheckKeyScript(checked, path, std::move(pictures), picture_count));
     return std::unique_ptr<display::KeySequence>(
         std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(fd, path, true), keys));
   }
   OSC_ASSIGN_OR_RETURN(const std::shared_ptr<Descriptor> copy, CopyAside(path));
   FileText checked(fd, path, false, copy->get());
   OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
-                       display::CheckKeyScript(checked, path, std::move(pictures)));
+                       display::CheckKeyScript(checked, path, std::move(pictures), picture_count));
   return std::unique_ptr<display::KeySequence>(
       std::make_unique<display::ScriptReplay>(std::make_unique<FileText>(copy, path, true), keys));
 }
@@ -120,15 +122,18 @@ display::Result<std::unique_ptr<display::KeySequence>> LoadFile(const std::strin
 }  // namespace
 
 display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options,
-                                                                display::PictureRule pictures) {
-  if (options.keys_file) return LoadFile(*options.keys_file, std::move(pictures));
+                                                                display::PictureRule pictures,
+                                                                std::uint64_t* picture_count) {
+  if (options.keys_file) return LoadFile(*options.keys_file, std::move(pictures), picture_count);
   if (!options.keys) {
+    if (picture_count != nullptr) *picture_count = 0;
     return std::unique_ptr<display::KeySequence>(
         std::make_unique<display::KeyList>(std::deque<display::KeyStep>{}));
   }
   OwnedText checked(*options.keys);
-  OSC_ASSIGN_OR_RETURN(const std::uint64_t keys,
-                       display::CheckKeyScript(checked, "--keys", std::move(pictures)));
+  OSC_ASSIGN_OR_RETURN(
+      const std::uint64_t keys,
+      display::CheckKeyScript(checked, "--keys", std::move(pictures), picture_count));
   return std::unique_ptr<display::KeySequence>(
       std::make_unique<display::ScriptReplay>(std::make_unique<OwnedText>(*options.keys), keys));
 }

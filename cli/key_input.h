@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "cli/options.h"
@@ -14,8 +15,9 @@ namespace cli {
 // copied aside as it is checked, to a file without a name in the temporary folder. Fails when the
 // file cannot be read or the script is bad or longer than display::kMaxKeyScriptBytes; the
 // message names the place, with the script's text around it and a mark under the offending
-// character. A <Foto> of the script is refused as `pictures` says.
-display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(const Options& options,
-                                                                display::PictureRule pictures);
+// character. A <Foto> of the script is refused as `pictures` says; how many the script holds goes
+// to `picture_count` where one is given.
+display::Result<std::unique_ptr<display::KeySequence>> LoadKeys(
+    const Options& options, display::PictureRule pictures, std::uint64_t* picture_count = nullptr);
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -67,8 +68,9 @@ struct Outputs {
   std::optional<cli::ScriptPictures> pictures;
 };
 
-// Opens every output file, telling of each one that cannot be written; false if any.
-bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
+// Opens every output file, telling of each one that cannot be written; false if any. The names of
+// the script's `pictures` pictures are checked, to be written as the script reaches them.
+bool OpenOutputs(const cli::Options& options, std::uint64_t pictures, Outputs& outputs) {
   bool opened = true;
   if (options.screenshot) {
     if (IsStandardOutputName(*options.screenshot)) {
@@ -87,6 +89,13 @@ bool OpenOutputs(const cli::Options& options, Outputs& outputs) {
   }
   if (options.screenshot && !cli::PictureRuleOf(options).refused) {
     outputs.pictures.emplace(*options.screenshot, PictureScale(options));
+    // The folder is the final picture's, checked as that one was opened; the longest name is the
+    // last one's.
+    const std::string last = cli::PictureName(*options.screenshot, static_cast<int>(pictures));
+    if (const display::Status fits = sys::CheckNewName(last, "la imagen"); pictures > 0 && !fits) {
+      Complain(fits.failure().message);
+      opened = false;
+    }
   }
   if (options.record) {
     if (display::Result<sys::OutputFile> file =
@@ -194,6 +203,10 @@ bool OptionsFit(const cli::Options& options, const frontends::FrontendEntry* cho
     Complain(named.failure().message);
     return false;
   }
+  if (const display::Status direct = cli::CheckOutputLinks(options); !direct) {
+    Complain(direct.failure().message);
+    return false;
+  }
   return true;
 }
 
@@ -203,10 +216,15 @@ int RunSession(const cli::Options& options) {
   std::vector<std::string> passed_over;
   const frontends::FrontendEntry* chosen = ChosenFrontend(options, passed_over);
   if (!OptionsFit(options, chosen)) return kExitUsage;
+  std::uint64_t pictures = 0;
   display::Result<std::unique_ptr<display::KeySequence>> keys =
-      cli::LoadKeys(options, cli::PictureRuleOf(options));
+      cli::LoadKeys(options, cli::PictureRuleOf(options), &pictures);
   if (!keys) {
     Complain(keys.failure().message);
+    return kExitUsage;
+  }
+  if (const display::Status named = cli::CheckPictureNames(options, pictures); !named) {
+    Complain(named.failure().message);
     return kExitUsage;
   }
   // Before the one taken instead, or the word that there is none.
@@ -216,7 +234,7 @@ int RunSession(const cli::Options& options) {
     return kExitFailure;
   }
   Outputs outputs;
-  if (!OpenOutputs(options, outputs)) return kExitFailure;
+  if (!OpenOutputs(options, pictures, outputs)) return kExitFailure;
   display::Result<std::unique_ptr<display::Frontend>> frontend = chosen->open(options.settings);
   if (!frontend) {
     Complain(frontend.failure().message);

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "display/image/picture.h"
@@ -29,28 +31,70 @@ bool EndsWithPictureExtension(std::string_view name) {
   return true;
 }
 
+// What tells two names of one file from the names of two: the device and inode of a file that
+// exists, else the path once absolute and normal (links in the part that exists followed), as
+// two names of a file yet to be made are the same.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::optional<std::filesystem::path> full;  // none when it cannot be made absolute
+};
+
+std::optional<std::filesystem::path> FullPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::absolute(path, error);
+  if (!error) full = std::filesystem::weakly_canonical(full, error);
+  if (error) return std::nullopt;
+  return full;
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) return {true, info.st_dev, info.st_ino, std::nullopt};
+  return {false, 0, 0, FullPath(path)};
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  if (a.exists || b.exists) {
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+  }
+  return a.full && b.full && *a.full == *b.full;
+}
+
 // A file named on the command line, by the option's row.
 struct NamedFile {
   const OptionEntry* row;
   const std::string* path;
+  FileIdentity identity;
 };
 
-// The same file: the same device and inode where both exist, else the same path once absolute
-// and normal (links in the part that exists followed), as two names of a file yet to be made.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  const bool a_exists = stat(a.c_str(), &first) == 0, b_exists = stat(b.c_str(), &second) == 0;
-  if (a_exists || b_exists) {
-    return a_exists && b_exists && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// The inputs and outputs named, but the standard ones (-).
+std::vector<NamedFile> NamedFiles(const Options& options) {
+  std::vector<NamedFile> files;
+  for (const OptionEntry& row : OptionTable()) {
+    if (row.value != Value::kInputFile && row.value != Value::kOutputFile) continue;
+    const std::optional<std::string>& path = options.*row.text;
+    if (path && !(row.dash_is_standard && *path == "-")) {
+      files.push_back({&row, &*path, IdentityOf(*path)});
+    }
   }
-  std::error_code error;
-  const std::filesystem::path full_a =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
-  const std::filesystem::path full_b =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
-  return !error && full_a == full_b;
+  return files;
 }
+
+std::string Named(const NamedFile& file) { return std::string(file.row->name) + " " + *file.path; }
+
+// Whether an output of that name would be written through a symbolic link: one that leads to a
+// file, a folder or nothing. One that leads to a device or a pipe (/dev/stdout) is written as it
+// stands, replacing nothing.
+bool LinkToWriteThrough(const std::string& path, const struct stat& own) {
+  struct stat led_to {};
+  return S_ISLNK(own.st_mode) &&
+         (stat(path.c_str(), &led_to) != 0 || S_ISREG(led_to.st_mode) || S_ISDIR(led_to.st_mode));
+}
+
+constexpr std::string_view kThroughALink =
+    "un enlace simb\u00f3lico, y nada se escribe a trav\u00e9s de uno: d\u00e9 otro nombre";
 
 }  // namespace
 
@@ -85,20 +129,62 @@ display::Status WriteStandardOutput(std::string_view text, std::string_view what
 }
 
 display::Status CheckDistinctFiles(const Options& options) {
-  std::vector<NamedFile> files;
-  for (const OptionEntry& row : OptionTable()) {
-    if (row.value != Value::kInputFile && row.value != Value::kOutputFile) continue;
-    const std::optional<std::string>& path = options.*row.text;
-    if (path && !(row.dash_is_standard && *path == "-")) files.push_back({&row, &*path});
-  }
+  const std::vector<NamedFile> files = NamedFiles(options);
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       const NamedFile &first = files[i], &second = files[j];
       if (first.row->value == Value::kInputFile && second.row->value == Value::kInputFile) continue;
-      if (SameFile(*first.path, *second.path)) {
-        return display::Failure{std::string(second.row->name) + " " + *second.path +
-                                " es el mismo archivo que " + std::string(first.row->name) + " " +
-                                *first.path + ": elija otro"};
+      if (SameFile(first.identity, second.identity)) {
+        return display::Failure{Named(second) + " es el mismo archivo que " + Named(first) +
+                                ": elija otro"};
+      }
+    }
+  }
+  return display::Done{};
+}
+
+display::Status CheckOutputLinks(const Options& options) {
+  for (const NamedFile& file : NamedFiles(options)) {
+    struct stat own {};
+    if (file.row->value == Value::kOutputFile && lstat(file.path->c_str(), &own) == 0 &&
+        LinkToWriteThrough(*file.path, own)) {
+      return display::Failure{Named(file) + " es " + std::string(kThroughALink)};
+    }
+  }
+  return display::Done{};
+}
+
+display::Status CheckPictureNames(const Options& options, std::uint64_t pictures) {
+  if (pictures == 0 || PictureRuleOf(options).refused) return display::Done{};
+  const std::vector<NamedFile> files = NamedFiles(options);
+  const bool any_to_make =
+      std::ranges::any_of(files, [](const NamedFile& file) { return !file.identity.exists; });
+  // The pictures' folder, once: a picture yet to be made is compared by its path there.
+  const std::filesystem::path screenshot(*options.screenshot);
+  const std::optional<std::filesystem::path> folder =
+      any_to_make ? FullPath(screenshot.has_parent_path() ? screenshot.parent_path().string() : ".")
+                  : std::nullopt;
+  for (std::uint64_t n = 1; n <= pictures; ++n) {
+    const std::string name = PictureName(*options.screenshot, static_cast<int>(n));
+    const std::string saved = "--screenshot " + *options.screenshot + " guarda la <Foto> " +
+                              std::to_string(n) + " en " + name + ", que es ";
+    struct stat own {};
+    FileIdentity identity;
+    if (lstat(name.c_str(), &own) == 0) {
+      if (LinkToWriteThrough(name, own)) {
+        return display::Failure{saved + std::string(kThroughALink)};
+      }
+      if (S_ISLNK(own.st_mode)) {
+        identity = IdentityOf(name);
+      } else {
+        identity = {true, own.st_dev, own.st_ino, std::nullopt};
+      }
+    } else if (folder) {
+      identity.full = *folder / std::filesystem::path(name).filename();
+    }
+    for (const NamedFile& file : files) {
+      if (SameFile(identity, file.identity)) {
+        return display::Failure{saved + "el mismo archivo que " + Named(file) + ": elija otro"};
       }
     }
   }

@@ -4,6 +4,7 @@
 // each opened before the session starts so that a complaint about one is seen and nothing runs
 // for nothing.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ display::Status WriteStandardOutput(std::string_view text, std::string_view what
 // Refuses an output that is the same file as an input or as the other output, as a usage error:
 // the same device and inode where the file exists, else the same path made absolute.
 display::Status CheckDistinctFiles(const Options& options);
+
+// Refuses, as a usage error, an output named by a symbolic link that leads to a file, a folder or
+// nothing: no output is written through a link. One that leads to a device or a pipe
+// (/dev/stdout) is written as it stands.
+display::Status CheckOutputLinks(const Options& options);
+
+// Refuses, as usage errors, the names of the `pictures` pictures of a script's <Foto> marks (see
+// PictureName) as CheckDistinctFiles and CheckOutputLinks refuse the other outputs': one that is
+// the same file as an input or output named, or a symbolic link to write through.
+display::Status CheckPictureNames(const Options& options, std::uint64_t pictures);
 
 // Refuses, as a usage error, a --screenshot name that does not end in .png (in any case): the
 // picture is PNG whatever the name says. The standard output (-) and a device, pipe or folder

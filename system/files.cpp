@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -69,6 +71,29 @@ std::string SpanishReason(int error) {
   }
 }
 
+// The hidden names of files not yet complete: short, whatever the length of the name they take, so
+// that a name as long as the file system allows can be taken.
+constexpr std::string_view kTemporaryPrefix = ".osciloscopio-";
+// The longest: the prefix, then a process number and a counter, or mkostemp's six characters.
+constexpr std::size_t kLongestTemporary = kTemporaryPrefix.size() + 10 + 1 + 10;
+
+// Holds off every signal that can be held off while it lives; one that comes meanwhile is
+// delivered once it ends. For steps that must not be parted by the program's end.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
 // The folder a path names its file in, and the file's own name there.
 std::pair<std::string, std::string> Split(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -88,6 +113,23 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// Makes a new file in `folder` for `fd`: without a name, so that nothing is left of it if the
+// program ends before it is complete; where the file system (or a system without /proc) cannot
+// name such a file later, under a hidden temporary name, which goes to `temporary`. The error
+// number of a failure, or 0.
+int MakeHidden(const std::string& folder, Descriptor& fd, std::string& temporary) {
+  fd = Descriptor(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (fd && access(DescriptorPath(fd.get()).c_str(), F_OK) == 0) return 0;
+  const int error = errno;
+  if (!fd && error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return error;
+  std::string name = InFolder(folder, std::string(kTemporaryPrefix) + "XXXXXX");
+  fd = Descriptor(mkostemp(name.data(), O_CLOEXEC));
+  if (!fd) return errno;
+  temporary = name;
+  fchmod(fd.get(), NewFileMode());
+  return 0;
 }
 
 }  // namespace
@@ -129,45 +171,50 @@ Status WriteAll(int fd, std::string_view bytes) {
   return Done{};
 }
 
+Status CheckNewName(const std::string& path, std::string_view what) {
+  const auto [folder, name] = Split(path);
+  const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::size_t name_max = longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+  // The hidden name the file has before it takes its own is in the same folder.
+  const std::size_t path_length = std::max(path.size(), folder.size() + 1 + kLongestTemporary);
+  if (name.size() > name_max || path_length >= PATH_MAX) {
+    return Failure{"no se puede escribir " + std::string(what) + " " + path + ": " +
+                   SystemReason(ENAMETOOLONG)};
+  }
+  return Done{};
+}
+
 Result<OutputFile> OutputFile::Create(const std::string& path, std::string_view what) {
   OutputFile file;
   file.path_ = path;
   file.shown_ = std::string(what) + " " + path;
   if (path.empty()) return file.Failed(ENOENT);
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    // A link is followed, so that the file it names is the one replaced.
-    char target[PATH_MAX];
-    if (realpath(path.c_str(), target) != nullptr) file.path_ = target;
-  }
-  if (stat(file.path_.c_str(), &info) == 0) {
+  if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return file.Failed(EISDIR);
     if (!S_ISREG(info.st_mode)) {
-      file.fd_ = Descriptor(open(file.path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+      file.fd_ = Descriptor(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
       if (!file.fd_) return file.Failed(errno);
-      file.in_place_ = true;
-      return file;
+      // Should the name have come to lead to a file since, that file is not written in place but
+      // replaced, as any other is.
+      if (fstat(file.fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        file.in_place_ = true;
+        return file;
+      }
+      file.fd_ = Descriptor();
     }
   } else if (errno != ENOENT) {
     return file.Failed(errno);
   }
-  if (!file.path_.empty() && file.path_.back() == '/') return file.Failed(EISDIR);
-  const auto [folder, name] = Split(file.path_);
-  // Without a name, so that nothing is left of it if the program ends before it is complete.
-  file.fd_ = Descriptor(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  if (file.fd_ && access(DescriptorPath(file.fd_.get()).c_str(), F_OK) == 0) return file;
-  const int error = errno;
-  if (file.fd_ || error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
-    // The file system (or a system without /proc) cannot name such a file later: a hidden
-    // temporary name instead, removed on any failure.
-    std::string temporary = InFolder(folder, "." + name + ".XXXXXX");
-    file.fd_ = Descriptor(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.fd_) return file.Failed(errno);
-    file.temporary_ = temporary;
-    fchmod(file.fd_.get(), NewFileMode());
-    return file;
+  if (path.back() == '/') return file.Failed(EISDIR);
+  if (const Status fits = CheckNewName(path, what); !fits) return fits.failure();
+  // The new file takes the name itself: a symbolic link of that name is replaced, its target
+  // left as it is, so it is made in the folder of the name, not of the target.
+  const std::string folder = Split(path).first;
+  if (const int error = MakeHidden(folder, file.fd_, file.temporary_); error != 0) {
+    return file.Failed(error);
   }
-  return file.Failed(error);
+  return file;
 }
 
 OutputFile OutputFile::StandardOutput(std::string_view what) {
@@ -207,12 +254,16 @@ Status OutputFile::Write(std::string_view bytes) {
 Status OutputFile::Commit() {
   if (in_place_ || committed_) return Done{};
   if (fsync(fd_.get()) != 0) return Failed(errno);
+  // From the hidden name given to the name taken: a signal that ends the program meanwhile would
+  // leave the hidden one behind.
+  const HeldSignals held;
   std::string hidden = temporary_;
   // A file without a name cannot be renamed over another: it is given a hidden one first.
-  const auto [folder, base] = Split(path_);
+  const std::string folder = Split(path_).first;
   for (int attempt = 0; hidden.empty(); ++attempt) {
-    const std::string name = InFolder(
-        folder, "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    const std::string name =
+        InFolder(folder, std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                             std::to_string(attempt));
     if (linkat(AT_FDCWD, DescriptorPath(fd_.get()).c_str(), AT_FDCWD, name.c_str(),
                AT_SYMLINK_FOLLOW) == 0) {
       hidden = name;

@@ -41,12 +41,19 @@ class Descriptor {
 // system's reason.
 display::Status WriteAll(int fd, std::string_view bytes);
 
+// Whether a new file can take the name `path`: its last part no longer than its folder's file
+// system allows, and the whole, and the hidden name it has meanwhile, no longer than a path may
+// be. A failure names the file as `what` and the path, as OutputFile's do.
+display::Status CheckNewName(const std::string& path, std::string_view what);
+
 // A file written to take the name `path` once it is complete. Until then it has no name in the
-// folder of `path` (or a hidden temporary one, where the file system cannot have a file without
-// one), so that whatever happens meanwhile (a full disk, a kill, another program writing the same
-// name) a file of that name is either the old one whole or a new one whole. A device or a pipe of
-// that name (/dev/stdout, a FIFO) is written as it stands. Failures name the file as `what` and
-// the path ("la imagen x.png") with the reason.
+// folder of `path` (or a short hidden temporary one, where the file system cannot have a file
+// without one), so that whatever happens meanwhile (a full disk, a kill, another program writing
+// the same name) a file of that name is either the old one whole or a new one whole. The name
+// itself is replaced: a symbolic link of that name goes, and the file it leads to stays as it
+// was. A device or a pipe of that name, or that a link of that name leads to (/dev/stdout, a
+// FIFO), is written as it stands. Failures name the file as `what` and the path ("la imagen
+// x.png") with the reason.
 class OutputFile {
  public:
   static display::Result<OutputFile> Create(const std::string& path, std::string_view what);
@@ -60,7 +67,8 @@ class OutputFile {
 
   display::Status Write(std::string_view bytes);
   // Gives the file its name once what was written has reached the disk, replacing the file that
-  // had it. It stays open for more writes, which go to the file now under that name.
+  // had it; the signals that end the program are held off while it has a hidden name, so that it
+  // leaves none. It stays open for more writes, which go to the file now under that name.
   display::Status Commit();
   // Gives the file the name `path`, in the folder of the one it was created for, unless a file
   // already has that name: false then, and the file is still to be given a name.

@@ -7,10 +7,12 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>  // environ: the C++ compilers define _GNU_SOURCE, under which glibc declares it
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,11 @@ TEST_F(BadEnvironment, EachEndsWithItsStatusAMessageAndTheFilesAsTheyShouldBe) {
   const std::string old_record = "printf 'OLD<Enter>\\n' > rec.txt; ";
   const std::string keys = " --keys '" + kScript + "'";
   const std::string no_folder = ": no existe ese archivo o carpeta";
+  const std::string target = "mkdir other && printf 'T' > other/t.txt && ln -s other/t.txt s.png; ";
+  // 255 bytes, the longest name of a file: the final picture's, then a numbered one's.
+  const std::string longest = std::string(251, 'a') + ".png";
+  const std::string longest_numbered = std::string(249, 'b') + ".png";
+  const std::string too_long_numbered = std::string(250, 'd') + ".png";
   const Row rows[] = {
       // Key scripts of any length: endless or random input, a name without end, a bad script.
       {"", "$OSC --headless --keys-file /dev/zero", 2,
@@ -311,6 +318,66 @@ TEST_F(BadEnvironment, EachEndsWithItsStatusAMessageAndTheFilesAsTheyShouldBe) {
       {"", "$OSC --headless --record nodir/r", 1, "el guion nodir/r" + no_folder},
       {"", "$OSC --headless --keys abc --record /dev/full", 1,
        "el guion /dev/full: no queda espacio en el disco"},
+      // No output through a link or onto another file of the command, the pictures of <Foto>
+      // included; names as long as the file system takes, and none longer, found before the start.
+      {target,
+       "$OSC --headless --keys '<Foto>' --screenshot s.png",
+       2,
+       "osciloscopio: --screenshot s.png es un enlace simb\u00f3lico",
+       {{"other/t.txt", "unchanged"}, {"s-1.png", "absent"}}},
+      {target + "ln -s other/t.txt r.txt",
+       "$OSC --headless --keys abc --record r.txt",
+       2,
+       "--record r.txt es un enlace simb\u00f3lico",
+       {{"other/t.txt", "unchanged"}}},
+      {"mkdir other && ln -s other/none.txt r.txt",
+       "$OSC --headless --keys abc --record r.txt",
+       2,
+       "--record r.txt es un enlace simb\u00f3lico",
+       {{"other/none.txt", "absent"}}},
+      {target + "ln -s other/t.txt c-2.png",
+       "$OSC --headless --keys '<Foto>a<Foto>' --screenshot c.png",
+       2,
+       "--screenshot c.png guarda la <Foto> 2 en c-2.png, que es un enlace simb\u00f3lico",
+       {{"other/t.txt", "unchanged"}, {"c-1.png", "absent"}, {"c.png", "absent"}}},
+      {"printf 'a<Foto>' > s-1.png",
+       "$OSC --headless --keys-file s-1.png --screenshot s.png",
+       2,
+       "--screenshot s.png guarda la <Foto> 1 en s-1.png, que es el mismo archivo que "
+       "--keys-file s-1.png: elija otro",
+       {{"s-1.png", "unchanged"}, {"s.png", "absent"}}},
+      {"mkdir d && ln -s d e && printf '<Foto>' > k.txt && ln k.txt d/h-1.png",
+       "$OSC --headless --keys-file k.txt --screenshot e/h.png",
+       2,
+       "--screenshot e/h.png guarda la <Foto> 1 en e/h-1.png, que es el mismo archivo que "
+       "--keys-file k.txt",
+       {{"k.txt", "unchanged"}}},
+      {"",
+       "$OSC --headless --keys '<Foto>' --screenshot q.png --record q-1.png",
+       2,
+       "--screenshot q.png guarda la <Foto> 1 en q-1.png, que es el mismo archivo que "
+       "--record q-1.png",
+       {{"q-1.png", "absent"}, {"q.png", "absent"}}},
+      {"mkdir d && cp \"$GOOD\" r-1.png",
+       "$OSC --headless --keys '<Foto>' --screenshot r.png --record d/../r-1.png",
+       2,
+       "que es el mismo archivo que --record d/../r-1.png",
+       {{"r-1.png", "unchanged"}, {"r.png", "absent"}}},
+      {"",
+       "$OSC --headless --keys 'T5<Enter>' --screenshot " + longest +
+           " && $OSC --headless"
+           " --keys '<Foto>' --screenshot " +
+           longest_numbered,
+       0,
+       "",
+       {{longest, "png 640x480"},
+        {longest_numbered, "png 640x480"},
+        {longest_numbered.substr(0, 249) + "-1.png", "png 640x480"}}},
+      {old_record,
+       "$OSC --headless --keys '<Foto>a' --screenshot " + too_long_numbered + " --record rec.txt",
+       1,
+       "la imagen " + too_long_numbered.substr(0, 250) + "-1.png: el nombre es demasiado largo",
+       {{"rec.txt", "unchanged"}, {too_long_numbered, "absent"}}},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];
@@ -537,6 +604,75 @@ TEST_F(BadEnvironment, AKilledOrRacingScreenshotLeavesAWholePicture) {
     ASSERT_EQ(whole(picture), "") << "attempt " << attempt;
     ASSERT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   }
+}
+
+// Runs the simulator under ptrace and, once a linkat(2) of it has given a file a name, sends it
+// SIGTERM, as the user's kill would come at that very moment; the signal is let through when it
+// arrives. Whether a name was given and the signal sent, and how the run ended (waitpid's status),
+// -1 when it cannot be traced here.
+int TermAtTheFirstLink(std::vector<std::string> args, bool& sent) {
+  args.insert(args.begin(), OSC_BINARY);
+  const std::vector<char*> argv = NullEnded(args);
+  std::vector<std::string> variables = EnvironmentWithoutLeakChecker();
+  const std::vector<char*> envp = NullEnded(variables);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (const int fd : {0, 1, 2}) dup2(null, fd);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execve(OSC_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  int stopped = 0;
+  if (pid < 0 || waitpid(pid, &stopped, 0) != pid || !WIFSTOPPED(stopped)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  sent = false;
+  std::uint64_t entered = 0;
+  int deliver = 0;
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
+    waitpid(pid, &stopped, 0);
+    if (WIFEXITED(stopped) || WIFSIGNALED(stopped)) return stopped;
+    deliver = 0;
+    if (WSTOPSIG(stopped) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(stopped);
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) continue;
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY) entered = info.entry.nr;
+    if (info.op == PTRACE_SYSCALL_INFO_EXIT && !sent && info.exit.rval == 0 &&
+        entered == SYS_linkat) {
+      kill(pid, SIGTERM);
+      sent = true;
+    }
+  }
+}
+
+// A signal that comes while the new picture has a hidden name, between the link that gives it
+// that name and the rename that gives it its own, ends the program only once the picture has its
+// own: nothing is left under the hidden one.
+TEST_F(BadEnvironment, ASignalWhileThePictureHasAHiddenNameLeavesNothingThere) {
+  const std::string folder = root_ + "hidden/";
+  fs::create_directories(folder);
+  const std::string picture = folder + "screen.png";
+  fs::copy_file(good_picture_, picture);
+  bool sent = false;
+  const int ended =
+      TermAtTheFirstLink({"--headless", "--keys", "T12<Enter>", "--screenshot", picture}, sent);
+  if (ended == -1) GTEST_SKIP() << "the run cannot be traced here (ptrace)";
+  if (!sent) GTEST_SKIP() << "no file was linked: a file system without files that have no name";
+  EXPECT_TRUE(WIFSIGNALED(ended) && WTERMSIG(ended) == SIGTERM) << ended;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"screen.png"});
+  const display::Result<display::IndexedImage> written = sys::ReadPng(picture);
+  ASSERT_TRUE(written) << written.failure().message;
+  const display::Result<display::IndexedImage> older = sys::ReadPng(good_picture_);
+  ASSERT_TRUE(older);
+  EXPECT_FALSE(testing_support::SamePicture(*written, *older));
 }
 
 // A recording, whenever the program is killed, is the older one whole, or the keys the session

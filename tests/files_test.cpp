@@ -75,8 +75,9 @@ TEST_F(Files, TheOldFileStaysWholeUntilTheNewOneIsCommittedAndAnUnfinishedOneGoe
   EXPECT_EQ(Names(), std::set<std::string>{"old.txt"});
 }
 
-// A link is followed: the file it names is replaced and the link stays.
-TEST_F(Files, ALinkKeepsPointingAtTheReplacedFile) {
+// The name itself is replaced: a link of that name goes, and what it led to stays as it was, with
+// nothing made beside it.
+TEST_F(Files, ALinkIsReplacedAndWhatItLedToStaysAsItWas) {
   fs::create_directories(folder_ + "real");
   std::ofstream(folder_ + "real/target.txt") << "old";
   fs::create_symlink("real/target.txt", folder_ + "link.txt");
@@ -84,8 +85,32 @@ TEST_F(Files, ALinkKeepsPointingAtTheReplacedFile) {
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->Write("new"));
   ASSERT_TRUE(file->Commit());
-  EXPECT_TRUE(fs::is_symlink(folder_ + "link.txt"));
-  EXPECT_EQ(ReadFile(folder_ + "real/target.txt"), "new");
+  EXPECT_FALSE(fs::is_symlink(folder_ + "link.txt"));
+  EXPECT_EQ(ReadFile(folder_ + "link.txt"), "new");
+  EXPECT_EQ(ReadFile(folder_ + "real/target.txt"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ + "real"), fs::directory_iterator()), 1);
+  EXPECT_EQ(Names(), (std::set<std::string>{"link.txt", "real"}));
+}
+
+// A name as long as the file system takes is taken, over an older file too; a longer one is
+// refused when the file is created, before anything is written.
+TEST_F(Files, TheLongestNameIsTakenAndALongerOneRefusedAtOnce) {
+  const std::string longest(255, 'n'), longer(256, 'n');
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "over an older file" : "a new file");
+    if (older) std::ofstream(folder_ + longest) << "old";
+    display::Result<OutputFile> file = OutputFile::Create(folder_ + longest, "el guion");
+    ASSERT_TRUE(file) << file.failure().message;
+    ASSERT_TRUE(file->Write("new"));
+    const display::Status committed = file->Commit();
+    ASSERT_TRUE(committed) << committed.failure().message;
+    EXPECT_EQ(ReadFile(folder_ + longest), "new");
+    EXPECT_EQ(Names(), std::set<std::string>{longest});
+  }
+  const display::Result<OutputFile> refused = OutputFile::Create(folder_ + longer, "el guion");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().message,
+            "no se puede escribir el guion " + folder_ + longer + ": el nombre es demasiado largo");
 }
 
 TEST_F(Files, AFileThatCannotBeMadeIsNamedWithTheReason) {

@@ -366,12 +366,17 @@ std::string KeyScriptReader::Describe(const KeyScriptError& error, std::string_v
 }
 
 Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where,
-                                     PictureRule pictures) {
+                                     PictureRule pictures, std::uint64_t* picture_count) {
   KeyScriptReader reader(source, kMaxKeyScriptBytes, std::move(pictures));
+  std::uint64_t marks = 0;
   for (std::uint64_t steps = 0;; ++steps) {
     const Result<std::optional<KeyStep>, KeyScriptError> step = reader.Next();
     if (!step) return Failure{reader.Describe(step.failure(), where)};
-    if (!*step) return steps;
+    if (!*step) {
+      if (picture_count != nullptr) *picture_count = marks;
+      return steps;
+    }
+    marks += IsPicture(**step) ? 1 : 0;
   }
 }
 

@@ -118,9 +118,11 @@ class KeyScriptReader {
 };
 
 // Checks a whole script, reading it as a stream: the number of its steps (keys and <Foto>), or
-// what the user reads of its refusal (see KeyScriptReader::Describe).
+// what the user reads of its refusal (see KeyScriptReader::Describe). How many of the steps are
+// <Foto> goes to `picture_count` where one is given.
 Result<std::uint64_t> CheckKeyScript(ScriptSource& source, std::string_view where,
-                                     PictureRule pictures = {});
+                                     PictureRule pictures = {},
+                                     std::uint64_t* picture_count = nullptr);
 
 // Turns a script held in memory into its steps: key strings, and a picture for each <Foto>.
 Result<std::deque<KeyStep>, KeyScriptError> ParseKeyScript(std::string_view script);
