@@ -22,6 +22,8 @@ constexpr std::string_view kAltPrefix = "Alt-";
 constexpr std::string_view kCtrlPrefix = "Ctrl-";
 constexpr std::string_view kScanPrefix = "Scan-";
 
+// What some editors write first in a file of UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // No name is longer: one that is, is unknown whatever follows, and is quoted this far.
 constexpr std::size_t kLongestName = 16;
 // How much of the script is read at a time, and how much of it is kept before the key being
@@ -206,6 +208,13 @@ KeyScriptError KeyScriptReader::BadPlace(std::string message) const {
 }
 
 Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::Next() {
+  // A byte-order mark that an editor put first is no character of the script. Its bytes still
+  // count in the places of messages, as the file's bytes.
+  if (Here() == 0 && Ensure(kByteOrderMark.size()) &&
+      std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    at_ = kByteOrderMark.size();
+    line_start_ = Here();
+  }
   for (;;) {
     token_ = Here();
     if (!Ensure(1) || Here() >= limit_) {
@@ -259,6 +268,9 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
     if (close >= buffer_.size()) {
       if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
     }
+    if (const std::optional<std::string> name = OddName(at_ + 1)) {
+      return BadPlace("nombre de tecla desconocido: <" + *name + ">; se conocen " + KnownNames());
+    }
     return BadPlace(
         "\u00ab<\u00bb sin nombre de tecla cerrado por \u00ab>\u00bb; para teclear \u00ab<\u00bb "
         "escriba <lt>");
@@ -277,6 +289,25 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
   at_ = close + 1;
   column_ += length + 2;
   return std::optional<KeyStep>(std::move(*key));
+}
+
+std::optional<std::string> KeyScriptReader::OddName(std::size_t at) const {
+  // A name of other characters than a name's (<Ctrl-@>, <Alt-\u00f1>) is still told by its name:
+  // printable UTF-8 up to a '>' close enough to be the end of a name.
+  std::size_t characters = 0;
+  for (std::size_t i = at; i < buffer_.size() && characters <= kLongestName; ++characters) {
+    if (buffer_[i] == '>') {
+      if (i == at) return std::nullopt;
+      return buffer_.substr(at, i - at);
+    }
+    const std::string_view ahead(buffer_.data() + i, std::min<std::size_t>(buffer_.size() - i, 4));
+    const Utf8Character c = DecodeUtf8(ahead, 0);
+    if (c.length == 0 || c.code_point <= 0x20 || c.code_point == 0x7F || c.code_point == '<') {
+      return std::nullopt;
+    }
+    i += c.length;
+  }
+  return std::nullopt;
 }
 
 KeyScriptReader::Shown KeyScriptReader::ShowAt(std::size_t at) {
