@@ -106,7 +106,7 @@ display::Status CheckDistinctFiles(const Options& options) {
 }
 
 display::Status CheckScreenshotName(const Options& options) {
-  if (!options.screenshot || *options.screenshot == "-" ||
+  if (!options.screenshot || NamesStandardStream(options, &Options::screenshot) ||
       EndsWithPictureExtension(*options.screenshot)) {
     return display::Done{};
   }

@@ -448,3 +448,33 @@ TEST(ScriptReplay, TheCheckedKeysOneByOne) {
   EXPECT_EQ(changed.Left(), 0u);
   EXPECT_EQ(changed.Next(), std::nullopt);
 }
+
+// A replay whose keys end before their count tells why: its source's own failure, or that the
+// script is no longer the one checked.
+TEST(ScriptReplay, KeysThatEndEarlyTellWhy) {
+  struct Case {
+    std::unique_ptr<display::ScriptSource> source;
+    std::uint64_t keys;
+    std::string fault;  // empty: none
+  } cases[] = {
+      {std::make_unique<Trickle>("ab", 1), 2, ""},
+      {std::make_unique<Trickle>("ab<Nope>cd", 4), 6,
+       "el guion ha cambiado desde que se comprob\u00f3: nombre de tecla desconocido: <Nope>"},
+      {std::make_unique<Trickle>("ab", 1), 3,
+       "el guion ha cambiado desde que se comprob\u00f3: acaba antes"},
+      {std::make_unique<Trickle>("abcd", 1, 2), 4, "no se puede leer el guion s: error de E/S"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    display::ScriptReplay replay(std::move(c.source), c.keys);
+    while (replay.Next()) {
+    }
+    const std::optional<display::Failure> fault = replay.Fault();
+    if (c.fault.empty()) {
+      EXPECT_FALSE(fault);
+    } else {
+      ASSERT_TRUE(fault);
+      EXPECT_EQ(fault->message.substr(0, c.fault.size()), c.fault);
+    }
+  }
+}

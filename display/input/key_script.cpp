@@ -442,6 +442,13 @@ std::optional<KeyStep> ScriptReplay::Next() {
   Result<std::optional<KeyStep>, KeyScriptError> step = reader_.Next();
   if (!step || !*step) {
     left_ = 0;
+    // A source's own failure names it; anything else means the script is not the one checked.
+    if (!step && step.failure().kind == KeyScriptError::Kind::kUnreadable) {
+      fault_ = Failure{step.failure().message};
+    } else {
+      fault_ = Failure{"el guion ha cambiado desde que se comprob\u00f3: " +
+                       (step ? std::string("acaba antes") : step.failure().message)};
+    }
     return std::nullopt;
   }
   --left_;

@@ -142,6 +142,9 @@ class KeySequence {
   virtual std::optional<KeyStep> Next() = 0;
   // How many are still to come.
   virtual std::size_t Left() const = 0;
+  // Why the steps ended before their count, if they did: their source failed, or no longer reads
+  // as it was checked.
+  virtual std::optional<Failure> Fault() const { return std::nullopt; }
 };
 
 // Steps held in a list.
@@ -155,19 +158,21 @@ class KeyList : public KeySequence {
   std::deque<KeyStep> keys_;
 };
 
-// A checked script read again, key by key, from its source. Were the source to differ from what
-// was checked, the keys end at its first fault.
+// A checked script read again, key by key, from its source. Were the source to fail or to differ
+// from what was checked, the keys end at its first fault, which Fault tells.
 class ScriptReplay : public KeySequence {
  public:
   ScriptReplay(std::unique_ptr<ScriptSource> source, std::uint64_t keys)
       : source_(std::move(source)), reader_(*source_), left_(keys) {}
   std::optional<KeyStep> Next() override;
   std::size_t Left() const override { return static_cast<std::size_t>(left_); }
+  std::optional<Failure> Fault() const override { return fault_; }
 
  private:
   std::unique_ptr<ScriptSource> source_;
   KeyScriptReader reader_;
   std::uint64_t left_;
+  std::optional<Failure> fault_;
 };
 
 }  // namespace display
