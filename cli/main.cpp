@@ -159,6 +159,23 @@ bool PicturesWritten(const Outputs& outputs) {
   return outputs.pictures->failures().empty();
 }
 
+// The closing notice stays on the screen after the program has ended: it goes to the standard
+// output, whatever showed it, unless the standard output has the picture, which shows it, or
+// the recording. False when it cannot be written, which it tells.
+bool WriteClosingNotice(const cli::Options& options, const display::Outcome& outcome) {
+  const display::Screen& screen = display::services().screen;
+  if (outcome.ending != display::Ending::kEndProgram || screen.mode != display::Mode::kText ||
+      ScreenshotToStandardOutput(options) || RecordToStandardOutput(options)) {
+    return true;
+  }
+  const bool colours = isatty(STDOUT_FILENO) == 1;
+  const std::string text = display::TextScreenAsUtf8(
+      screen.text, colours, colours ? cli::StandardOutputColumns() : display::TextScreen::kColumns);
+  const display::Status written = cli::WriteStandardOutput(text, "la nota de despedida");
+  if (!written) Complain(written.failure().message);
+  return written.ok();
+}
+
 // Reports how the run ended and gives the exit status.
 int Finish(const cli::Options& options, const Ran& ran, Outputs& outputs) {
   const display::Outcome& outcome = ran.outcome;
@@ -170,7 +187,6 @@ int Finish(const cli::Options& options, const Ran& ran, Outputs& outputs) {
     return kExitUsage;
   }
   if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
-  const display::Screen& screen = display::services().screen;
   int status = PicturesWritten(outputs) ? 0 : kExitFailure;
   if (outputs.screenshot) {
     const display::Status saved = SaveScreenshot(*outputs.screenshot, PictureScale(options));
@@ -179,21 +195,7 @@ int Finish(const cli::Options& options, const Ran& ran, Outputs& outputs) {
       status = kExitFailure;
     }
   }
-  // The closing notice stays on the screen after the program has ended: it goes to the standard
-  // output, whatever showed it, unless the standard output has the picture, which shows it, or
-  // the recording.
-  if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText &&
-      !ScreenshotToStandardOutput(options) && !RecordToStandardOutput(options)) {
-    const bool colours = isatty(STDOUT_FILENO) == 1;
-    const std::string text = display::TextScreenAsUtf8(
-        screen.text, colours,
-        colours ? cli::StandardOutputColumns() : display::TextScreen::kColumns);
-    if (const display::Status written = cli::WriteStandardOutput(text, "la nota de despedida");
-        !written) {
-      Complain(written.failure().message);
-      status = kExitFailure;
-    }
-  }
+  if (!WriteClosingNotice(options, outcome)) status = kExitFailure;
   if (ran.frontend_fault) {
     Complain(ran.frontend_fault->message);
     status = kExitFailure;

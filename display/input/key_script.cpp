@@ -207,14 +207,17 @@ KeyScriptError KeyScriptReader::BadPlace(std::string message) const {
   return {static_cast<std::size_t>(token_), std::move(message), KeyScriptError::Kind::kBadPlace};
 }
 
-Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::Next() {
-  // A byte-order mark that an editor put first is no character of the script. Its bytes still
-  // count in the places of messages, as the file's bytes.
+void KeyScriptReader::SkipByteOrderMark() {
+  // Its bytes still count in the places of messages, as the file's bytes.
   if (Here() == 0 && Ensure(kByteOrderMark.size()) &&
       std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     at_ = kByteOrderMark.size();
     line_start_ = Here();
   }
+}
+
+Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::Next() {
+  SkipByteOrderMark();
   for (;;) {
     token_ = Here();
     if (!Ensure(1) || Here() >= limit_) {

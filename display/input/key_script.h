@@ -86,6 +86,8 @@ class KeyScriptReader {
  private:
   struct Shown;
   bool Ensure(std::size_t bytes);
+  // At the start, passes over a byte-order mark, which an editor put there: no character.
+  void SkipByteOrderMark();
   void Refill();
   KeyScriptError BadPlace(std::string message) const;
   std::optional<KeyScriptError> Stalled() const;
