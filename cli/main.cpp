@@ -45,7 +45,7 @@ const frontends::FrontendEntry* ChosenFrontend(const cli::Options& options,
 // the standard output is (/dev/stdout), so that nothing else goes there.
 bool ScreenshotToStandardOutput(const cli::Options& options) {
   if (!options.screenshot) return false;
-  if (*options.screenshot == "-") return true;
+  if (cli::NamesStandardStream(options, &cli::Options::screenshot)) return true;
   struct stat named {
   }, output{};
   return !cli::StandardOutputClosed() && stat(options.screenshot->c_str(), &named) == 0 &&
@@ -53,7 +53,17 @@ bool ScreenshotToStandardOutput(const cli::Options& options) {
          named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
 
-bool IsStandardOutputName(const std::string& path) { return path == "-"; }
+bool RecordToStandardOutput(const cli::Options& options) {
+  return cli::NamesStandardStream(options, &cli::Options::record);
+}
+
+// Whether `what` can go to the standard output; tells why not when it cannot.
+bool StandardOutputOpen(std::string_view what) {
+  if (!cli::StandardOutputClosed()) return true;
+  Complain("no se puede escribir " + std::string(what) +
+           " en la salida est\u00e1ndar: est\u00e1 cerrada");
+  return false;
+}
 
 // The scale of the pictures of --screenshot and of the script's <Foto> marks.
 int PictureScale(const cli::Options& options) {
@@ -73,12 +83,9 @@ struct Outputs {
 bool OpenOutputs(const cli::Options& options, std::uint64_t pictures, Outputs& outputs) {
   bool opened = true;
   if (options.screenshot) {
-    if (IsStandardOutputName(*options.screenshot)) {
+    if (cli::NamesStandardStream(options, &cli::Options::screenshot)) {
       outputs.screenshot.emplace(sys::OutputFile::StandardOutput("la imagen"));
-      if (cli::StandardOutputClosed()) {
-        Complain("no se puede escribir la imagen en la salida est\u00e1ndar: est\u00e1 cerrada");
-        opened = false;
-      }
+      if (!StandardOutputOpen("la imagen")) opened = false;
     } else if (display::Result<sys::OutputFile> file =
                    sys::OutputFile::Create(*options.screenshot, "la imagen")) {
       outputs.screenshot.emplace(std::move(*file));
@@ -97,7 +104,10 @@ bool OpenOutputs(const cli::Options& options, std::uint64_t pictures, Outputs& o
       opened = false;
     }
   }
-  if (options.record) {
+  if (RecordToStandardOutput(options)) {
+    outputs.record.emplace(sys::OutputFile::StandardOutput("el guion"));
+    if (!StandardOutputOpen("el guion")) opened = false;
+  } else if (options.record) {
     if (display::Result<sys::OutputFile> file =
             sys::OutputFile::Create(*options.record, "el guion")) {
       outputs.record.emplace(std::move(*file));
@@ -109,11 +119,19 @@ bool OpenOutputs(const cli::Options& options, std::uint64_t pictures, Outputs& o
   return opened;
 }
 
+// How a session went: how the program ended, and why its script stopped before its end if it
+// did (the script's file changed while it ran), which stopped the program there.
+struct Ran {
+  display::Outcome outcome;
+  std::optional<display::Failure> script_fault;
+  std::optional<display::Failure> frontend_fault;  // what failed that the session went on after
+};
+
 // Runs the instrument on the front-end with the script typed first, its <Foto> marks saved and
 // every key read recorded, if asked. The front-end is gone (window closed, terminal restored)
 // when this returns, so that what follows is written to the user's own terminal.
-display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
-                     std::unique_ptr<display::KeySequence> keys, Outputs& outputs) {
+Ran Run(std::unique_ptr<display::Frontend> frontend, std::unique_ptr<display::KeySequence> keys,
+        Outputs& outputs) {
   cli::Record* record = outputs.record ? &*outputs.record : nullptr;
   frontends::ScriptedKeys::TakePicture take_picture;
   if (outputs.pictures) {
@@ -127,11 +145,15 @@ display::Outcome Run(std::unique_ptr<display::Frontend> frontend,
   if (record != nullptr) {
     runs = &recorder.emplace(scripted, [record](std::string_view form) { record->Append(form); });
   }
+  Ran ran{};
   try {
-    return display::RunProgram(*runs, app::RunInstrument);
+    ran.outcome = display::RunProgram(*runs, app::RunInstrument);
   } catch (const std::bad_alloc&) {
-    return {display::Ending::kFatalError, display::kOutOfMemory};
+    ran.outcome = {display::Ending::kFatalError, display::kOutOfMemory};
   }
+  ran.script_fault = scripted.fault();
+  ran.frontend_fault = frontend->Fault();
+  return ran;
 }
 
 // The screen the run ended on, as --screenshot asks, --scale times its size.
@@ -141,17 +163,42 @@ display::Status SaveScreenshot(sys::OutputFile& file, int scale) {
   return file.Close();
 }
 
-// Reports how the run ended and gives the exit status.
-int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs& outputs) {
-  if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
+// Tells of each <Foto> picture that could not be written; false if any.
+bool PicturesWritten(const Outputs& outputs) {
+  if (!outputs.pictures) return true;
+  for (const display::Failure& failure : outputs.pictures->failures()) Complain(failure.message);
+  return outputs.pictures->failures().empty();
+}
+
+// The closing notice stays on the screen after the program has ended: it goes to the standard
+// output, whatever showed it, unless the standard output has the picture, which shows it, or
+// the recording. False when it cannot be written, which it tells.
+bool WriteClosingNotice(const cli::Options& options, const display::Outcome& outcome) {
   const display::Screen& screen = display::services().screen;
-  int status = 0;
-  if (outputs.pictures) {
-    for (const display::Failure& failure : outputs.pictures->failures()) {
-      Complain(failure.message);
-      status = kExitFailure;
-    }
+  if (outcome.ending != display::Ending::kEndProgram || screen.mode != display::Mode::kText ||
+      ScreenshotToStandardOutput(options) || RecordToStandardOutput(options)) {
+    return true;
   }
+  const bool colours = isatty(STDOUT_FILENO) == 1;
+  const std::string text = display::TextScreenAsUtf8(
+      screen.text, colours, colours ? cli::StandardOutputColumns() : display::TextScreen::kColumns);
+  const display::Status written = cli::WriteStandardOutput(text, "la nota de despedida");
+  if (!written) Complain(written.failure().message);
+  return written.ok();
+}
+
+// Reports how the run ended and gives the exit status.
+int Finish(const cli::Options& options, const Ran& ran, Outputs& outputs) {
+  const display::Outcome& outcome = ran.outcome;
+  // A script stopped half-way leaves the pictures of its <Foto> marks that were taken, but its
+  // screenshot and closing notice are not those of the script asked for.
+  if (ran.script_fault) {
+    PicturesWritten(outputs);
+    Complain(ran.script_fault->message);
+    return kExitUsage;
+  }
+  if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
+  int status = PicturesWritten(outputs) ? 0 : kExitFailure;
   if (outputs.screenshot) {
     const display::Status saved = SaveScreenshot(*outputs.screenshot, PictureScale(options));
     if (!saved) {
@@ -159,19 +206,10 @@ int Finish(const cli::Options& options, const display::Outcome& outcome, Outputs
       status = kExitFailure;
     }
   }
-  // The closing notice stays on the screen after the program has ended: it goes to the standard
-  // output, whatever showed it, unless the standard output has the picture, which shows it.
-  if (outcome.ending == display::Ending::kEndProgram && screen.mode == display::Mode::kText &&
-      !ScreenshotToStandardOutput(options)) {
-    const bool colours = isatty(STDOUT_FILENO) == 1;
-    const std::string text = display::TextScreenAsUtf8(
-        screen.text, colours,
-        colours ? cli::StandardOutputColumns() : display::TextScreen::kColumns);
-    if (const display::Status written = cli::WriteStandardOutput(text, "la nota de despedida");
-        !written) {
-      Complain(written.failure().message);
-      status = kExitFailure;
-    }
+  if (!WriteClosingNotice(options, outcome)) status = kExitFailure;
+  if (ran.frontend_fault) {
+    Complain(ran.frontend_fault->message);
+    status = kExitFailure;
   }
   if (outcome.ending == display::Ending::kFatalError) {
     Complain("error " + std::to_string(outcome.error) + ": " + display::ErrorText(outcome.error));
@@ -193,6 +231,17 @@ bool OptionsFit(const cli::Options& options, const frontends::FrontendEntry* cho
     Complain("--screenshot " + *options.screenshot +
              " no escribe la imagen en un terminal: redirija la salida est\u00e1ndar a un "
              "archivo o a otro programa");
+    return false;
+  }
+  if (RecordToStandardOutput(options) && ScreenshotToStandardOutput(options)) {
+    Complain("--record - y --screenshot " + *options.screenshot +
+             " no pueden escribir los dos en la salida est\u00e1ndar: elija otro archivo");
+    return false;
+  }
+  if (RecordToStandardOutput(options) && chosen != nullptr && chosen->name == "terminal") {
+    Complain(
+        "--record - no escribe el guion en el terminal en que corre el programa: redirija la "
+        "salida est\u00e1ndar a un archivo o a otro programa, o d\u00e9 el nombre de un archivo");
     return false;
   }
   if (const display::Status distinct = cli::CheckDistinctFiles(options); !distinct) {
@@ -240,8 +289,8 @@ int RunSession(const cli::Options& options) {
     Complain(frontend.failure().message);
     return kExitFailure;
   }
-  const display::Outcome outcome = Run(std::move(*frontend), std::move(*keys), outputs);
-  int status = Finish(options, outcome, outputs);
+  const Ran ran = Run(std::move(*frontend), std::move(*keys), outputs);
+  int status = Finish(options, ran, outputs);
   if (outputs.record) {
     if (const display::Status recorded = outputs.record->Finish(); !recorded) {
       Complain(recorded.failure().message);

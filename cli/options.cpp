@@ -24,6 +24,7 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--keys-file",
      .value = Value::kInputFile,
      .value_name = "ARCHIVO",
+     .dash_is_standard = true,
      .group = "keys",
      .help = "lo mismo, con el guion tomado de un archivo",
      .text = &Options::keys_file},
@@ -53,6 +54,7 @@ constexpr OptionEntry kOptions[] = {
     {.name = "--record",
      .value = Value::kOutputFile,
      .value_name = "ARCHIVO",
+     .dash_is_standard = true,
      .help = "guarda las teclas pulsadas como guion",
      .text = &Options::record},
     {.name = "--help",
@@ -228,6 +230,14 @@ constexpr std::string_view kScriptText =
 }  // namespace
 
 std::span<const OptionEntry> OptionTable() { return kOptions; }
+
+bool NamesStandardStream(const Options& options, std::optional<std::string> Options::*text) {
+  const std::optional<std::string>& value = options.*text;
+  if (!value || *value != "-") return false;
+  return std::any_of(std::begin(kOptions), std::end(kOptions), [text](const OptionEntry& row) {
+    return row.text == text && row.dash_is_standard;
+  });
+}
 
 display::Result<Options> ParseOptions(const std::vector<std::string>& args) {
   Options options;

@@ -63,6 +63,10 @@ struct OptionEntry {
 // Every option but the front-ends', in the order the usage and --help list them.
 std::span<const OptionEntry> OptionTable();
 
+// Whether the option whose value goes to `text` was given "-" for the standard input or output,
+// which its row of the table says it takes.
+bool NamesStandardStream(const Options& options, std::optional<std::string> Options::*text);
+
 // Parses the command line, or tells what is wrong with it (a usage error).
 display::Result<Options> ParseOptions(const std::vector<std::string>& args);
 

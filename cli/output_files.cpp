@@ -192,7 +192,7 @@ display::Status CheckPictureNames(const Options& options, std::uint64_t pictures
 }
 
 display::Status CheckScreenshotName(const Options& options) {
-  if (!options.screenshot || *options.screenshot == "-" ||
+  if (!options.screenshot || NamesStandardStream(options, &Options::screenshot) ||
       EndsWithPictureExtension(*options.screenshot)) {
     return display::Done{};
   }

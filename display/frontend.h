@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ class Frontend {
 
   // The program has ended (EndProgram) with this screen on show.
   virtual void End(const Screen& screen) = 0;
+
+  // What failed that the session went on after, for its exit status once it is over (headless: a
+  // command, the help, that ended in failure); none when nothing did.
+  virtual std::optional<Failure> Fault() const { return std::nullopt; }
 };
 
 // Makes the services use this front-end from now on.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ class FrontendDecorator : public display::Frontend {
     return inner_.RunCommand(command, screen);
   }
   void End(const display::Screen& screen) override { inner_.End(screen); }
+  std::optional<display::Failure> Fault() const override { return inner_.Fault(); }
 
  protected:
   display::Frontend& inner() { return inner_; }

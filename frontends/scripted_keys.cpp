@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include "display/errors.h"
+
 namespace frontends {
 
 using display::IsPicture;
@@ -14,7 +16,8 @@ std::string ScriptedKeys::ReadKey(const Screen& screen) {
   while (keys_) {
     std::optional<KeyStep> step = keys_->Next();
     if (!step) {
-      keys_.reset();
+      UsedUp();
+      if (fault_) throw display::FrontendClosed{kFaultStatus};
     } else if (std::string* key = std::get_if<std::string>(&*step)) {
       return std::move(*key);
     } else if (take_picture_) {
@@ -30,8 +33,13 @@ void ScriptedKeys::End(const Screen& screen) {
     if (!step) break;
     if (IsPicture(*step)) take_picture_(screen);
   }
-  keys_.reset();
+  if (keys_) UsedUp();
   inner().End(screen);
+}
+
+void ScriptedKeys::UsedUp() {
+  fault_ = keys_->Fault();
+  keys_.reset();
 }
 
 }  // namespace frontends

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "display/input/key_script.h"
@@ -20,8 +21,13 @@ namespace frontends {
 // A <Foto> of the script is no key: where the program asks for the key after it, the screen as
 // it stands then goes to `take_picture`, and the key comes from what follows. That is the screen
 // a headless session of the script cut off at the <Foto> ends on.
+//
+// A script whose keys fail before their end (KeySequence::Fault: a file changed while it runs)
+// stops the program at once, as a closed front-end does, with kFaultStatus; fault() tells why.
 class ScriptedKeys : public FrontendDecorator {
  public:
+  static constexpr int kFaultStatus = 2;  // the status of a bad script
+
   using TakePicture = std::function<void(const display::Screen&)>;
 
   ScriptedKeys(display::Frontend& inner, std::unique_ptr<display::KeySequence> keys,
@@ -39,10 +45,16 @@ class ScriptedKeys : public FrontendDecorator {
 
   // Steps (keys and pictures) still waiting in the script.
   std::size_t keys_left() const { return keys_ ? keys_->Left() : 0; }
+  // Why the script's keys ended before their end, if they did.
+  const std::optional<display::Failure>& fault() const { return fault_; }
 
  private:
+  // Lets the script go once it has no more steps, keeping its fault.
+  void UsedUp();
+
   std::unique_ptr<display::KeySequence> keys_;  // null once used up, and its source let go
   TakePicture take_picture_;
+  std::optional<display::Failure> fault_;
 };
 
 }  // namespace frontends

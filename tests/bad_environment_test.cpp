@@ -63,6 +63,23 @@ struct Row {
 // A script that takes the instrument a while: entries and steps, over several lines.
 const std::string kScript = "F2500<Enter>\nT12<Enter>\n<Up><Up><Left>";
 
+// A script of 80,080 bytes, s.txt, that starts with twenty F1, whose help writes its text to the
+// standard error. A row makes a pipe, err, to be that standard error, runs the simulator on the
+// script in the background and waits for the help's first byte: the script has been checked
+// then, and the session cannot go past the help, whose text is more than the pipe holds, until
+// the rest of it is read. The row's lines between kWhileItRuns and kAfterItRan change the script
+// meanwhile.
+const std::string kLongScript =
+    "{ i=0; while [ $i -lt 20 ]; do printf '<F1>'; i=$((i+1)); done;"
+    " i=0; while [ $i -lt 8000 ]; do printf 'xy<Home>z\\n'; i=$((i+1)); done; } > s.txt";
+const std::string kWhileItRuns =
+    "mkfifo err; { $OSC --headless --keys-file s.txt --screenshot p.png 2>err; echo $? > status; } "
+    "&"
+    " { head -c 1 >/dev/null; ";
+const std::string kAfterItRan =
+    " 2>/dev/null; cat > help.txt; } < err; wait; grep '^osciloscopio:' help.txt >&2;"
+    " exit $(cat status)";
+
 class BadEnvironment : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -378,6 +395,37 @@ TEST_F(BadEnvironment, EachEndsWithItsStatusAMessageAndTheFilesAsTheyShouldBe) {
        1,
        "la imagen " + too_long_numbered.substr(0, 250) + "-1.png: el nombre es demasiado largo",
        {{"rec.txt", "unchanged"}, {too_long_numbered, "absent"}}},
+      // "-" is the standard input of --keys-file and the standard output of --record; a headless
+      // help that cannot write is a failure; a script file changed while it runs stops it there.
+      {"",
+       "printf 'F500<Enter>' | $OSC --headless --keys-file - --screenshot p.png"
+       " && $OSC --headless --keys 'F500<Enter>' --screenshot q.png",
+       0,
+       "",
+       {{"p.png", "same as q.png"}, {"-", "absent"}}},
+      {"", "printf 'ab<Nope>' | $OSC --headless --keys-file -", 2,
+       "osciloscopio: la entrada est\u00e1ndar, byte 3: nombre de tecla desconocido: <Nope>"},
+      {"",
+       "$OSC --headless --keys 'a<Esc>' --record - > out.txt",
+       0,
+       "",
+       {{"out.txt", "text:a<Esc>"}, {"-", "absent"}}},
+      {"", "$OSC --headless --keys a --record - --screenshot -", 2,
+       "--record - y --screenshot - no pueden escribir los dos en la salida est\u00e1ndar"},
+      {"", "$OSC --headless --keys a --record - >&-", 1,
+       "no se puede escribir el guion en la salida est\u00e1ndar: est\u00e1 cerrada"},
+      {"", "$OSC --headless --keys '<F1>' 2>/dev/full", 1, ""},
+      {kLongScript,
+       kWhileItRuns + "printf 'T3<Enter>' > s.txt" + kAfterItRan,
+       2,
+       "osciloscopio: el guion s.txt ha cambiado mientras se tecleaba",
+       {{"p.png", "absent"}}},
+      {kLongScript,
+       kWhileItRuns + "printf 'T3<Enter>\\n' | dd of=s.txt bs=1 seek=70000 conv=notrunc" +
+           kAfterItRan,
+       2,
+       "osciloscopio: el guion s.txt ha cambiado mientras se tecleaba",
+       {{"p.png", "absent"}}},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const Row& row = rows[i];

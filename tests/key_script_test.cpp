@@ -53,6 +53,12 @@ TEST(ParseKeyScript, CharactersAndNamedKeys) {
        {"\0\x2D"s, "\0\x2D"s, "\0\x2C"s, "\0\x78"s, "\0\x81"s}},
       {"<Ctrl-A><ctrl-z><Ctrl-M>", {"\x01", "\x1A", "\r"}},
       {"<Scan-0><Scan-15><scan-072><Scan-255>", {"\0\0"s, "\0\x0F"s, "\0H"s, "\0\xFF"s}},
+      // A byte-order mark first, as some editors write it, is no key.
+      {"\xEF\xBB\xBF"
+       "ab",
+       {"a", "b"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBB\xBF\n<Up>", {"\0H"s}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -166,7 +172,18 @@ TEST(ParseKeyScript, BadScriptsAreRefusedAtTheirPlace) {
       {std::string("a\0b", 3), 1, "U+0000"},
       {"\x11", 0, "<Ctrl-Q>"},
       {"<Alt-XY>", 0, "desconocido: <Alt-XY>"},
-      {"<Alt-!>", 0, "<lt>"},
+      // A name of characters no name has is told by its name.
+      {"<Alt-!>", 0, "desconocido: <Alt-!>"},
+      {"<Ctrl-@>", 0, "desconocido: <Ctrl-@>"},
+      {"x<Ctrl-[>", 1, "desconocido: <Ctrl-[>"},
+      {"<Alt-\u00f1>", 0, "desconocido: <Alt-\u00f1>"},
+      {"<Alt-\xC3>", 0, "<lt>"},
+      {"<Alt-\x01>", 0, "<lt>"},
+      {"<Alt-a<Up>", 0, "<lt>"},
+      // A byte-order mark is one only first.
+      {"a\xEF\xBB\xBF", 1, "U+FEFF"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", 3, "U+FEFF"},
+      {"\xEF\xBB", 0, "UTF-8"},
       {"<Ctrl-1>", 0, "desconocido: <Ctrl-1>"},
       {"<Scan-256>", 0, "desconocido: <Scan-256>"},
       {"<Scan-1000>", 0, "desconocido: <Scan-1000>"},
@@ -288,6 +305,8 @@ TEST(CheckKeyScript, InAnyPiecesTheSameKeysAndTheSameMessage) {
       "a\r\n" + long_line + "\u00f1<Left" + long_line + "\n",
       "<" + long_line + ">",
       "x\u20ac",
+      "\xEF\xBB\xBF<Up>x<Ctrl-@>",
+      "\xEF\xBB",
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script.substr(0, 40));
@@ -327,6 +346,8 @@ TEST(CheckKeyScript, TheMessageShowsTheLineAroundThePlace) {
        "<Nope>\u00f1??"
        "(",
        "^"},
+      // A byte-order mark first counts as its bytes but shows as nothing.
+      {"\xEF\xBB\xBF<Nope>", "s, byte 4: ", "<Nope>", "^"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.head);
@@ -426,4 +447,34 @@ TEST(ScriptReplay, TheCheckedKeysOneByOne) {
   EXPECT_EQ(changed.Next(), std::nullopt);
   EXPECT_EQ(changed.Left(), 0u);
   EXPECT_EQ(changed.Next(), std::nullopt);
+}
+
+// A replay whose keys end before their count tells why: its source's own failure, or that the
+// script is no longer the one checked.
+TEST(ScriptReplay, KeysThatEndEarlyTellWhy) {
+  struct Case {
+    std::unique_ptr<display::ScriptSource> source;
+    std::uint64_t keys;
+    std::string fault;  // empty: none
+  } cases[] = {
+      {std::make_unique<Trickle>("ab", 1), 2, ""},
+      {std::make_unique<Trickle>("ab<Nope>cd", 4), 6,
+       "el guion ha cambiado desde que se comprob\u00f3: nombre de tecla desconocido: <Nope>"},
+      {std::make_unique<Trickle>("ab", 1), 3,
+       "el guion ha cambiado desde que se comprob\u00f3: acaba antes"},
+      {std::make_unique<Trickle>("abcd", 1, 2), 4, "no se puede leer el guion s: error de E/S"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    display::ScriptReplay replay(std::move(c.source), c.keys);
+    while (replay.Next()) {
+    }
+    const std::optional<display::Failure> fault = replay.Fault();
+    if (c.fault.empty()) {
+      EXPECT_FALSE(fault);
+    } else {
+      ASSERT_TRUE(fault);
+      EXPECT_EQ(fault->message.substr(0, c.fault.size()), c.fault);
+    }
+  }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,49 @@ TEST(ScriptedKeys, TheScriptComesFirstWithoutAskingTheFrontEndThenItsKeys) {
   keyboard.typed = "";
   EXPECT_EQ(scripted.ReadKey(screen), "");
   EXPECT_EQ(keyboard.asked, 2);
+}
+
+// Steps that fail after their first key, as a script file changed while it runs does.
+class FailingKeys : public display::KeySequence {
+ public:
+  std::optional<display::KeyStep> Next() override {
+    if (given_++ == 0) return display::KeyStep("a");
+    return std::nullopt;
+  }
+  std::size_t Left() const override { return 2 - std::min<std::size_t>(given_, 2); }
+  std::optional<display::Failure> Fault() const override {
+    if (given_ < 2) return std::nullopt;
+    return display::Failure{"el guion s.txt ha cambiado"};
+  }
+
+ private:
+  std::size_t given_ = 0;
+};
+
+// A script that fails stops the program there, before any key of the front-end's, and tells why.
+TEST(ScriptedKeys, AScriptThatFailsStopsTheProgram) {
+  Keyboard keyboard;
+  frontends::ScriptedKeys scripted(keyboard, std::make_unique<FailingKeys>());
+  const display::Screen screen;
+  EXPECT_EQ(scripted.ReadKey(screen), "a");
+  EXPECT_FALSE(scripted.fault());
+  try {
+    scripted.ReadKey(screen);
+    ADD_FAILURE() << "the program goes on";
+  } catch (const display::FrontendClosed& closed) {
+    EXPECT_EQ(closed.exit_status, frontends::ScriptedKeys::kFaultStatus);
+  }
+  ASSERT_TRUE(scripted.fault());
+  EXPECT_EQ(scripted.fault()->message, "el guion s.txt ha cambiado");
+  EXPECT_EQ(keyboard.asked, 0);
+
+  // At the end, where the rest is read for its pictures, the fault is kept for the exit status.
+  Keyboard other;
+  frontends::ScriptedKeys ended(other, std::make_unique<FailingKeys>(),
+                                [](const display::Screen&) {});
+  ended.End(screen);
+  ASSERT_TRUE(ended.fault());
+  EXPECT_EQ(other.ended, 1);
 }
 
 TEST(ScriptedKeys, EverythingElsePassesOnAndTheEndDropsTheRestOfTheScript) {

@@ -73,4 +73,21 @@ TEST(LinkKeys, ABadLinkIsRefusedWithThePlace) {
   }
 }
 
+// A link's script may be 64 KiB long, in any encoding; a longer one is refused with the limit.
+TEST(LinkKeys, AScriptOfALinkHasALimit) {
+  const std::string longest(std::size_t{64} << 10, 'a');
+  const display::Result<Keys> keys = frontends::LinkKeys("?keys=" + longest);
+  ASSERT_TRUE(keys.ok()) << keys.failure().message;
+  EXPECT_EQ(keys->size(), longest.size());
+  const std::string encoded = "?keys=%61" + longest.substr(1);
+  EXPECT_TRUE(frontends::LinkKeys(encoded).ok());
+  for (const std::string& query :
+       {"?keys=" + longest + "a", encoded + "%61", "?keys=" + std::string(800000, 'a')}) {
+    const display::Result<Keys> refused = frontends::LinkKeys(query);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().message,
+              "?keys=: el guion pasa de 64 KiB, lo m\u00e1s largo que se lee en un enlace");
+  }
+}
+
 }  // namespace

@@ -22,6 +22,8 @@ constexpr std::string_view kAltPrefix = "Alt-";
 constexpr std::string_view kCtrlPrefix = "Ctrl-";
 constexpr std::string_view kScanPrefix = "Scan-";
 
+// What some editors write first in a file of UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // No name is longer: one that is, is unknown whatever follows, and is quoted this far.
 constexpr std::size_t kLongestName = 16;
 // How much of the script is read at a time, and how much of it is kept before the key being
@@ -205,7 +207,17 @@ KeyScriptError KeyScriptReader::BadPlace(std::string message) const {
   return {static_cast<std::size_t>(token_), std::move(message), KeyScriptError::Kind::kBadPlace};
 }
 
+void KeyScriptReader::SkipByteOrderMark() {
+  // Its bytes still count in the places of messages, as the file's bytes.
+  if (Here() == 0 && Ensure(kByteOrderMark.size()) &&
+      std::string_view(buffer_).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    at_ = kByteOrderMark.size();
+    line_start_ = Here();
+  }
+}
+
 Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::Next() {
+  SkipByteOrderMark();
   for (;;) {
     token_ = Here();
     if (!Ensure(1) || Here() >= limit_) {
@@ -267,6 +279,9 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
     if (close >= buffer_.size()) {
       if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
     }
+    if (const std::optional<std::string> name = OddName(at_ + 1)) {
+      return BadPlace("nombre de tecla desconocido: <" + *name + ">; se conocen " + KnownNames());
+    }
     return BadPlace(
         "\u00ab<\u00bb sin nombre de tecla cerrado por \u00ab>\u00bb; para teclear \u00ab<\u00bb "
         "escriba <lt>");
@@ -285,6 +300,25 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
   at_ = close + 1;
   column_ += length + 2;
   return std::optional<KeyStep>(std::move(*key));
+}
+
+std::optional<std::string> KeyScriptReader::OddName(std::size_t at) const {
+  // A name of other characters than a name's (<Ctrl-@>, <Alt-\u00f1>) is still told by its name:
+  // printable UTF-8 up to a '>' close enough to be the end of a name.
+  std::size_t characters = 0;
+  for (std::size_t i = at; i < buffer_.size() && characters <= kLongestName; ++characters) {
+    if (buffer_[i] == '>') {
+      if (i == at) return std::nullopt;
+      return buffer_.substr(at, i - at);
+    }
+    const std::string_view ahead(buffer_.data() + i, std::min<std::size_t>(buffer_.size() - i, 4));
+    const Utf8Character c = DecodeUtf8(ahead, 0);
+    if (c.length == 0 || c.code_point <= 0x20 || c.code_point == 0x7F || c.code_point == '<') {
+      return std::nullopt;
+    }
+    i += c.length;
+  }
+  return std::nullopt;
 }
 
 KeyScriptReader::Shown KeyScriptReader::ShowAt(std::size_t at) {
@@ -424,6 +458,13 @@ std::optional<KeyStep> ScriptReplay::Next() {
   Result<std::optional<KeyStep>, KeyScriptError> step = reader_.Next();
   if (!step || !*step) {
     left_ = 0;
+    // A source's own failure names it; anything else means the script is not the one checked.
+    if (!step && step.failure().kind == KeyScriptError::Kind::kUnreadable) {
+      fault_ = Failure{step.failure().message};
+    } else {
+      fault_ = Failure{"el guion ha cambiado desde que se comprob\u00f3: " +
+                       (step ? std::string("acaba antes") : step.failure().message)};
+    }
     return std::nullopt;
   }
   --left_;

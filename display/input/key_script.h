@@ -86,10 +86,15 @@ class KeyScriptReader {
  private:
   struct Shown;
   bool Ensure(std::size_t bytes);
+  // At the start, passes over a byte-order mark, which an editor put there: no character.
+  void SkipByteOrderMark();
   void Refill();
   KeyScriptError BadPlace(std::string message) const;
   std::optional<KeyScriptError> Stalled() const;
   Result<std::optional<KeyStep>, KeyScriptError> ReadName();
+  // The name of a key that starts at `at`, after its '<', when it holds characters no name has
+  // but reads as one, ended by '>'.
+  std::optional<std::string> OddName(std::size_t at) const;
   std::uint64_t Here() const { return base_ + at_; }
   Shown ShowAt(std::size_t at);
   // For Describe: the characters of the place's line before it, at most kContext of them ("…"
@@ -141,6 +146,9 @@ class KeySequence {
   virtual std::optional<KeyStep> Next() = 0;
   // How many are still to come.
   virtual std::size_t Left() const = 0;
+  // Why the steps ended before their count, if they did: their source failed, or no longer reads
+  // as it was checked.
+  virtual std::optional<Failure> Fault() const { return std::nullopt; }
 };
 
 class KeyList : public KeySequence {
@@ -153,19 +161,21 @@ class KeyList : public KeySequence {
   std::deque<KeyStep> keys_;
 };
 
-// A checked script read again, key by key, from its source. Were the source to differ from what
-// was checked, the keys end at its first fault.
+// A checked script read again, key by key, from its source. Were the source to fail or to differ
+// from what was checked, the keys end at its first fault, which Fault tells.
 class ScriptReplay : public KeySequence {
  public:
   ScriptReplay(std::unique_ptr<ScriptSource> source, std::uint64_t keys)
       : source_(std::move(source)), reader_(*source_), left_(keys) {}
   std::optional<KeyStep> Next() override;
   std::size_t Left() const override { return static_cast<std::size_t>(left_); }
+  std::optional<Failure> Fault() const override { return fault_; }
 
  private:
   std::unique_ptr<ScriptSource> source_;
   KeyScriptReader reader_;
   std::uint64_t left_;
+  std::optional<Failure> fault_;
 };
 
 }  // namespace display

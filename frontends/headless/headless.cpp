@@ -1,10 +1,12 @@
 #include "frontends/headless/headless.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "display/errors.h"
 #include "system/child_process.h"
@@ -23,7 +25,6 @@ using sys::Descriptor;
 using sys::FindCommand;
 using sys::StartShell;
 using sys::SystemReason;
-using sys::WaitForChild;
 
 namespace {
 
@@ -53,7 +54,16 @@ Status HeadlessFrontend::RunCommand(std::string_view command, Screen&) {
     return Done{};
   }
   OSC_ASSIGN_OR_RETURN(const pid_t child, StartWithoutInput(command));
-  WaitForChild(child);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (fault_) return Done{};
+  const std::string name(command);
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    fault_ = Failure{name + " ha acabado con el estado " + std::to_string(WEXITSTATUS(status))};
+  } else if (WIFSIGNALED(status)) {
+    fault_ = Failure{name + " ha acabado por la se\u00f1al " + std::to_string(WTERMSIG(status))};
+  }
   return Done{};
 }
 

@@ -21,6 +21,10 @@ using display::StringSource;
 namespace {
 
 constexpr std::string_view kWhere = "?keys=";
+// The longest script of a link: its keys, a few bytes each as the page holds them, stay far
+// within the page's memory, which a script of the command line's length would not.
+constexpr std::size_t kLongestScript = std::size_t{64} << 10;
+constexpr std::string_view kLongestScriptSize = "64 KiB";
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -53,6 +57,10 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
 
   std::string script;
   for (std::size_t at = 0; at < encoded->size(); ++at) {
+    if (script.size() == kLongestScript) {
+      return Failure{std::string(kWhere) + ": el guion pasa de " + std::string(kLongestScriptSize) +
+                     ", lo m\u00e1s largo que se lee en un enlace"};
+    }
     const char c = (*encoded)[at];
     if (c != '%') {
       script += c;

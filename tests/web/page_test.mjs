@@ -319,6 +319,44 @@ test('a bad script in the link starts nothing and says why, as the command line 
   }
 });
 
+test('a link too long for the page starts nothing and tells the limit', async () => {
+  const {page, context, seen} = await openPage(`${pageUrl}?keys=${'a'.repeat(800000)}`);
+  await page.waitForSelector('#refused:not([hidden])');
+  assert.equal(await page.textContent('#refused'),
+               'osciloscopio: ?keys=: el guion pasa de 64 KiB, lo m\u00e1s largo que se lee en un ' +
+               'enlace');
+  assert.equal(await page.isHidden('#stage'), true);
+  checkQuiet(seen);
+  await context.close();
+});
+
+test('the page takes no other base for its links and sends no form anywhere', async () => {
+  const {page, context} = await openPage(pageUrl);
+  // Each is refused by the page's security policy, which says so by an event; none, if no event
+  // comes in a while.
+  const refused = await page.evaluate(() => {
+    const refusal = () => new Promise((resolve) => {
+      document.addEventListener('securitypolicyviolation',
+                                (event) => resolve(event.effectiveDirective), {once: true});
+      setTimeout(() => resolve('none'), 5000);
+    });
+    const base = document.createElement('base');
+    base.href = 'http://127.0.0.1:9/';
+    const baseRefused = refusal();
+    document.head.append(base);
+    return baseRefused.then((baseDirective) => {
+      const form = document.createElement('form');
+      form.action = 'http://127.0.0.1:9/sent';
+      document.body.append(form);
+      const formRefused = refusal();
+      form.submit();
+      return formRefused.then((formDirective) => [baseDirective, formDirective, document.baseURI]);
+    });
+  });
+  assert.deepEqual(refused, ['base-uri', 'form-action', pageUrl]);
+  await context.close();
+});
+
 test('from a web server the page asks for nothing but itself', async () => {
   const asked = [];
   const server = http.createServer((request, response) => {
