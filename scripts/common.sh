@@ -75,7 +75,8 @@ apt_update() {
 }
 
 # configure_and_build DIR [CMAKE OPTIONS...]: configures DIR once, then lets the build tool rebuild
-# whatever is stale. With QUIET=1 the build's output is shown only when it fails.
+# whatever is stale (of the targets BUILD_TARGETS names, when it names any). With QUIET=1 the
+# build's output is shown only when it fails.
 configure_and_build() {
   local dir="$1"
   shift
@@ -84,7 +85,7 @@ configure_and_build() {
   [ -f "$dir/build.ninja" ] || echo "Building in $dir (the first time takes a minute)..." >&2
   if ! {
     { [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja "$@"; } &&
-      cmake --build "$dir"
+      cmake --build "$dir" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
   } >"$log" 2>&1; then
     cat "$log" >&2
     echo "The build in $dir failed." >&2

@@ -3,7 +3,13 @@
 //
 //   make_icons FIRST_SCREEN.png OUTPUT_FOLDER SIZE...
 //
-// writes OUTPUT_FOLDER/SIZExSIZE/apps/osciloscopio.png for each size.
+// writes OUTPUT_FOLDER/SIZExSIZE/apps/osciloscopio.png for each size. Sizes above the bezel's
+// width enlarge it the same way: each icon pixel takes the colour of the part it covers.
+//
+//   make_icons --colours FIRST_SCREEN.png
+//
+// prints the panel's colour and the bezel's as "#rrggbb #rrggbb": the web app's theme colour and
+// background.
 #include <png.h>
 
 #include <algorithm>
@@ -22,6 +28,7 @@ constexpr int kBezelX = 110;
 constexpr int kBezelY = 70;
 constexpr int kBezelWidth = 421;
 constexpr int kBezelHeight = 341;
+constexpr int kMaxSize = 1024;
 
 // Channels as numbers: three per pixel when read, four (with alpha) when made.
 struct Picture {
@@ -105,22 +112,43 @@ Picture Shrink(Picture& source, int x0, int y0, int w, int h, int size) {
   return out;
 }
 
+bool ReadScreen(const char* path, Picture& screen) {
+  if (!Read(path, screen)) return false;
+  if (screen.width < kBezelX + kBezelWidth || screen.height < kBezelY + kBezelHeight) {
+    return Fail(std::string(path) + " is not the graphics screen");
+  }
+  return true;
+}
+
+void PrintColour(Picture& screen, int x, int y) {
+  std::printf("#%02x%02x%02x", static_cast<unsigned>(screen.at(x, y, 0)),
+              static_cast<unsigned>(screen.at(x, y, 1)), static_cast<unsigned>(screen.at(x, y, 2)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--colours") {
+    Picture screen;
+    if (!ReadScreen(argv[2], screen)) return 1;
+    // The panel just left of the bezel's outline, and the outline itself.
+    PrintColour(screen, kBezelX - 1, kBezelY + kBezelHeight / 2);
+    std::printf(" ");
+    PrintColour(screen, kBezelX, kBezelY);
+    std::printf("\n");
+    return 0;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: make_icons FIRST_SCREEN.png OUTPUT_FOLDER SIZE...\n");
+    std::fprintf(stderr,
+                 "usage: make_icons FIRST_SCREEN.png OUTPUT_FOLDER SIZE...\n"
+                 "       make_icons --colours FIRST_SCREEN.png\n");
     return 2;
   }
   Picture screen;
-  if (!Read(argv[1], screen)) return 1;
-  if (screen.width < kBezelX + kBezelWidth || screen.height < kBezelY + kBezelHeight) {
-    Fail(std::string(argv[1]) + " is not the graphics screen");
-    return 1;
-  }
+  if (!ReadScreen(argv[1], screen)) return 1;
   for (int i = 3; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
-    if (size < 1 || size > kBezelWidth) {
+    if (size < 1 || size > kMaxSize) {
       Fail(std::string("bad icon size ") + argv[i]);
       return 2;
     }

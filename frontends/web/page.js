@@ -172,6 +172,19 @@ var OscPage = (function() {
   });
   canvas.focus();
 
+  // Served over http(s) as a folder's index, the page is the site's (build/web/site): an app to
+  // install that opens with no network, with its manifest and its worker (sw.js) beside it. Under
+  // any other name, and from a file, it asks for nothing but itself. A failure leaves the page as
+  // it is.
+  if (/^https?:$/.test(location.protocol) && /\/(index\.html)?$/.test(location.pathname) &&
+      navigator.serviceWorker) {
+    var manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    navigator.serviceWorker.register('sw.js').catch(function() {});
+  }
+
   // The WebAssembly module is in this file as a data: URL, which emscripten would fetch(): the
   // page asks nothing of the network, and its security policy forbids it, so the bytes are
   // decoded here instead.

@@ -18,7 +18,7 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
-import {chromium} from 'playwright-core';
+import {difference, expect, launchChromium, waitForPicture} from './picture.mjs';
 
 const pagePath = path.resolve(process.env.OSC_PAGE ?? 'build/web/osciloscopio.html');
 const nativePath = path.resolve(process.env.OSC_NATIVE ?? 'build/test/bin/osciloscopio');
@@ -81,13 +81,6 @@ function nativeScreenshot(name, script) {
   return fs.readFileSync(file);
 }
 
-function chromiumPath() {
-  if (process.env.OSC_CHROMIUM) return process.env.OSC_CHROMIUM;
-  const found = spawnSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'});
-  assert.equal(found.status, 0, 'chromium is not on PATH');
-  return found.stdout.trim();
-}
-
 let browser;
 let firstScreen;
 
@@ -95,14 +88,7 @@ before(async () => {
   assert.ok(fs.existsSync(pagePath), `no page at ${pagePath}`);
   assert.ok(fs.existsSync(nativePath), `no native program at ${nativePath}`);
   firstScreen = nativeScreenshot('first', '');
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    // The sandbox cannot start as root; playwright leaves it off unless asked.
-    chromiumSandbox: process.getuid?.() !== 0,
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run'],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -122,53 +108,6 @@ async function openPage(url) {
   page.on('pageerror', (error) => seen.errors.push(String(error)));
   await page.goto(url);
   return {page, context, seen};
-}
-
-// Puts a PNG into the page, decoded by the browser itself with no colour conversion.
-async function expect(page, png) {
-  await page.evaluate(async (base64) => {
-    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
-                                           {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(bitmap, 0, 0);
-    window.oscExpected = context.getImageData(0, 0, bitmap.width, bitmap.height);
-  }, png.toString('base64'));
-}
-
-// How the canvas differs from the expected picture; empty when every pixel is the same.
-function difference() {
-  const canvas = document.getElementById('screen');
-  const expected = window.oscExpected;
-  if (canvas.width !== expected.width || canvas.height !== expected.height) {
-    return `the canvas is ${canvas.width} x ${canvas.height}, the picture ` +
-           `${expected.width} x ${expected.height}`;
-  }
-  const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-  let differing = 0;
-  let first = -1;
-  for (let i = 0; i < got.length; i += 4) {
-    if (got[i] !== expected.data[i] || got[i + 1] !== expected.data[i + 1] ||
-        got[i + 2] !== expected.data[i + 2] || got[i + 3] !== expected.data[i + 3]) {
-      if (differing++ === 0) first = i / 4;
-    }
-  }
-  if (differing === 0) return '';
-  return `${differing} pixels differ, the first at (${first % canvas.width}, ` +
-         `${Math.floor(first / canvas.width)})`;
-}
-
-// Waits until the canvas shows exactly the picture, then checks that it stays so.
-async function waitForPicture(page, png, what, timeout = 20_000) {
-  await expect(page, png);
-  try {
-    await page.waitForFunction(`(${difference})() === ''`, null, {timeout, polling: 50});
-  } catch {
-    assert.fail(`${what}: ${await page.evaluate(difference)}`);
-  }
-  await page.waitForTimeout(200);
-  assert.equal(await page.evaluate(difference), '', `${what}, a moment later`);
 }
 
 // Types the keys as the keyboard does: a keydown and a keyup each. Characters beyond the US
