@@ -19,6 +19,8 @@ WEB_PACKAGES=(emscripten cmake ninja-build g++ zlib1g-dev console-data)
 # And the browser its test drives, and the sources of googletest, which the unit tests under node
 # are built with.
 WEB_TEST_PACKAGES=(chromium googletest)
+# And what scripts/release needs beyond the package's and the page's builds: the zip of the site.
+RELEASE_PACKAGES=(dpkg-dev zip)
 
 # ensure_page_driver: the browser driver of tests/web, pinned by its package-lock.json, installed
 # there by npm when it is missing (it never downloads a browser of its own).
