@@ -19,6 +19,17 @@ WEB_PACKAGES=(emscripten cmake ninja-build g++ zlib1g-dev console-data)
 # And the browser its test drives, and the sources of googletest, which the unit tests under node
 # are built with.
 WEB_TEST_PACKAGES=(chromium googletest)
+# And what scripts/release needs beyond the package's and the page's builds: the zip of the site.
+RELEASE_PACKAGES=(dpkg-dev zip)
+
+# ensure_page_driver: the browser driver of tests/web, pinned by its package-lock.json, installed
+# there by npm when it is missing (it never downloads a browser of its own).
+ensure_page_driver() {
+  command -v npm >/dev/null || ensure_packages npm
+  if [ ! -f "$ROOT/tests/web/node_modules/playwright-core/package.json" ]; then
+    (cd "$ROOT/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >&2)
+  fi
+}
 
 ensure_packages() {
   local missing=() package
@@ -72,6 +83,20 @@ apt_update() {
   done
   cat "$errors" >&2
   rm -f "$errors"
+}
+
+# copy_source DEST: the files of the work tree as they are now (what git tracks or would track,
+# the build folders left out) into DEST; every file when the tree is not a git repository.
+copy_source() {
+  local dest="$1"
+  mkdir -p "$dest"
+  if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
+    (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+      tar --null -T - -cf -) | tar -xf - -C "$dest"
+  else
+    (cd "$ROOT" && tar --exclude=./build --exclude='./build-*' -cf - .) | tar -xf - -C "$dest"
+  fi
 }
 
 # configure_and_build DIR [CMAKE OPTIONS...]: configures DIR once, then lets the build tool rebuild
