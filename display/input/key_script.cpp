@@ -279,7 +279,7 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
     if (close >= buffer_.size()) {
       if (std::optional<KeyScriptError> stalled = Stalled()) return *stalled;
     }
-    if (const std::optional<std::string> name = OddName(at_ + 1)) {
+    if (const std::optional<std::string> name = OddName()) {
       return BadPlace("nombre de tecla desconocido: <" + *name + ">; se conocen " + KnownNames());
     }
     return BadPlace(
@@ -302,9 +302,13 @@ Result<std::optional<KeyStep>, KeyScriptError> KeyScriptReader::ReadName() {
   return std::optional<KeyStep>(std::move(*key));
 }
 
-std::optional<std::string> KeyScriptReader::OddName(std::size_t at) const {
+std::optional<std::string> KeyScriptReader::OddName() {
   // A name of other characters than a name's (<Ctrl-@>, <Alt-\u00f1>) is still told by its name:
-  // printable UTF-8 up to a '>' close enough to be the end of a name.
+  // printable UTF-8 up to a '>' close enough to be the end of a name. Its characters may be of up
+  // to four bytes each: all it may hold is read first, so that the verdict does not depend on how
+  // much of the script a read brought.
+  Ensure(1 + (kLongestName + 1) * 4 + 1);
+  const std::size_t at = at_ + 1;
   std::size_t characters = 0;
   for (std::size_t i = at; i < buffer_.size() && characters <= kLongestName; ++characters) {
     if (buffer_[i] == '>') {

@@ -92,9 +92,9 @@ class KeyScriptReader {
   KeyScriptError BadPlace(std::string message) const;
   std::optional<KeyScriptError> Stalled() const;
   Result<std::optional<KeyStep>, KeyScriptError> ReadName();
-  // The name of a key that starts at `at`, after its '<', when it holds characters no name has
-  // but reads as one, ended by '>'.
-  std::optional<std::string> OddName(std::size_t at) const;
+  // The name of the key after the '<' at the place, when it holds characters no name has but
+  // reads as one, ended by '>'.
+  std::optional<std::string> OddName();
   std::uint64_t Here() const { return base_ + at_; }
   Shown ShowAt(std::size_t at);
   // For Describe: the characters of the place's line before it, at most kContext of them ("…"
