@@ -262,7 +262,7 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "Teclas: flechas arriba y abajo (voltios por divisi\u00f3n), izquierda y derecha\n"
           "(tiempo por divisi\u00f3n), F (frecuencia), T (tensi\u00f3n), F1 (ayuda: cualquier "
           "tecla\n"
-          "pasa de p\u00e1gina, Esc o Q la deja), Esc (salir).\n"
+          "pasa de p\u00e1gina, ReP\u00e1g vuelve, Esc o Q la deja), Esc (salir).\n"
           "En la ventana: Alt+Intro o F11 (pantalla completa), Impr Pant o Ctrl+S (guarda\n"
           "la pantalla en osciloscopio-AAAAMMDD-HHMMSS.png en la carpeta actual).\n"
           "\n"
