@@ -65,6 +65,9 @@ class TestPage : public frontends::Page {
     action(*frontend_);
   }
   double Now() override { return now_; }
+  bool Touch() override { return touch; }
+
+  bool touch = false;
 
   struct Frame {
     std::vector<std::uint8_t> rgba;
@@ -146,7 +149,7 @@ TEST(WebFrontend, AScriptIsTypedBeforeTheKeyboardAndTheHelpReadsItToo) {
 }
 
 TEST(WebFrontend, F1ShowsTheHelpPagesOnTheTextScreen) {
-  const auto pages = help::HelpPages();
+  const auto pages = frontends::WebHelpPages(false);
   TestPage page(Keys("<F1><Right>x<Esc>"));
   RunWeb(page);
   // The first screen, three help pages, the first screen again; then the session ends.
@@ -162,8 +165,23 @@ TEST(WebFrontend, F1ShowsTheHelpPagesOnTheTextScreen) {
   EXPECT_TRUE(page.frames[4].rgba == page.frames[0].rgba);
 }
 
+// On a touch screen the help's pages are the ones that tell of taps, asked of the page as the
+// help starts.
+TEST(WebFrontend, OnATouchScreenTheHelpTellsOfTaps) {
+  for (const bool touch : {false, true}) {
+    SCOPED_TRACE(touch);
+    TestPage page(Keys("<F1><Esc>"));
+    page.touch = touch;
+    RunWeb(page);
+    ASSERT_EQ(page.frames.size(), 3u);
+    display::Screen help;
+    frontends::PutHelpPage(frontends::WebHelpPages(touch), 0, help.text);
+    EXPECT_TRUE(page.frames[1].rgba == Rgba(help));
+  }
+}
+
 TEST(WebFrontend, EveryHelpPageTurnsAndTheLastKeyLeaves) {
-  const auto pages = help::HelpPages();
+  const auto pages = frontends::WebHelpPages(false);
   std::string script = "<F1>";
   for (std::size_t i = 0; i < pages.size(); ++i) script += "<Enter>";
   TestPage page(Keys(script + "<Left>"));
@@ -174,7 +192,7 @@ TEST(WebFrontend, EveryHelpPageTurnsAndTheLastKeyLeaves) {
 
 // PgUp goes back a page, and on the first one changes nothing, as in the help program.
 TEST(WebFrontend, PgUpInTheHelpGoesBackAPageAndOnTheFirstStaysThere) {
-  const auto pages = help::HelpPages();
+  const auto pages = frontends::WebHelpPages(false);
   TestPage page(Keys("<F1><PgUp><Right><Right><PgUp><PgUp><PgUp><Right><Esc>"));
   RunWeb(page);
   // The first screen, help pages 1, 2, 3, 2, 1 and 2, the first screen again.

@@ -1,7 +1,6 @@
 #include "display/input/key_script.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -55,9 +54,13 @@ bool IsNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
+// Upper-case hexadecimal, zero-padded to at least `digits`.
 std::string Hex(char32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+  std::string text;
+  for (auto rest = static_cast<std::uint32_t>(value); rest != 0 || digits > 0;
+       rest >>= 4, --digits) {
+    text.insert(text.begin(), "0123456789ABCDEF"[rest & 15]);
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/graphics/font.h"
 #include "display/text/utf8.h"
@@ -31,7 +32,62 @@ void PutRow(TextScreen& text, int row, std::string_view line, std::uint8_t attri
   }
 }
 
+// The help program's lines that the page tells in words of its own, each as on the page with a
+// keyboard (empty: as the program's) and on a touch screen. In the page Ctrl+S is the browser's,
+// and a picture is downloaded, not written to the current folder.
+struct WebLine {
+  std::string_view program, keyboard, touch;
+};
+constexpr WebLine kWebLines[] = {
+    {"senoidal cuya frecuencia y tensión eliges tú. Las teclas recuadradas en rojo", "",
+     "senoidal cuya frecuencia y tensión eliges tú. Los recuadros rojos del panel,"},
+    {"en el panel mueven los mandos del osciloscopio y cambian la señal:", "",
+     "al tocarlos, mueven los mandos del osciloscopio y cambian la señal:"},
+    {"  F1    Esta ayuda: cualquier tecla pasa de página, RePág vuelve, Esc o Q salen.", "",
+     "  Ayuda Esta ayuda: el botón «Ayuda» pasa de página, y tras la última sale."},
+    {"  Esc   Termina el programa.", "",
+     "  Esc   Termina el programa: toca el recuadro [Esc], arriba a la derecha."},
+    {"En la ventana, además: Alt+Intro o F11, pantalla completa; Impr Pant o Ctrl+S",
+     "En la página, además: Impr Pant o el botón «Guardar imagen» guardan la",
+     "En la página, además: el botón «Guardar imagen» guarda la pantalla en un PNG"},
+    {"guardan la pantalla en un PNG de la carpeta actual; el título dice su nombre.",
+     "pantalla en un PNG que descarga el navegador; «Pantalla completa» la amplía.",
+     "que descarga el navegador; «Pantalla completa» la amplía."},
+    {"Pulsa F (o f): en la pantalla aparece «Frecuencia: ». Escribe la frecuencia", "",
+     "Toca F: en la pantalla aparece «Frecuencia: ». Escribe la frecuencia con las"},
+    {"en hercios y pulsa Intro; la tecla de retroceso borra lo último escrito.", "",
+     "teclas de números de la página, en hercios, y toca Intro; ← borra lo último."},
+    {"Pulsa T (o t): aparece «Tensión: ». Escribe la tensión en voltios pico a pico", "",
+     "Toca T: aparece «Tensión: ». Escribe la tensión en voltios pico a pico"},
+    {"y pulsa Intro. Vale cualquier número mayor que 0 y hasta 150 Vpp: 1, 150 o", "",
+     "y toca Intro. Vale cualquier número mayor que 0 y hasta 150 Vpp: 1, 150 o"},
+};
+
+std::vector<help::Page> TellOfThePage(bool touch) {
+  std::vector<help::Page> pages(help::HelpPages().begin(), help::HelpPages().end());
+  for (help::Page& page : pages) {
+    for (std::string_view& line : page.lines) {
+      for (const WebLine& web : kWebLines) {
+        if (line != web.program) continue;
+        if (touch) {
+          line = web.touch;
+        } else if (!web.keyboard.empty()) {
+          line = web.keyboard;
+        }
+        break;
+      }
+    }
+  }
+  return pages;
+}
+
 }  // namespace
+
+std::span<const help::Page> WebHelpPages(bool touch) {
+  static const std::vector<help::Page> kKeyboard = TellOfThePage(false);
+  static const std::vector<help::Page> kTouch = TellOfThePage(true);
+  return touch ? kTouch : kKeyboard;
+}
 
 void PutHelpPage(std::span<const help::Page> pages, std::size_t index, TextScreen& text) {
   text.Fill({' ', kPlain});

@@ -14,4 +14,10 @@ namespace frontends {
 // Characters the font lacks show as '?'.
 void PutHelpPage(std::span<const help::Page> pages, std::size_t index, display::TextScreen& text);
 
+// The help's pages as the page tells them: the help program's, with the lines that speak of the
+// window told of the page instead, and on a touch screen (`touch`) the keys it has not told as
+// the taps and buttons that stand for them. The same pages and lines as the program's, so that
+// every page keeps its rows.
+std::span<const help::Page> WebHelpPages(bool touch);
+
 }  // namespace frontends

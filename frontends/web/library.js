@@ -40,4 +40,8 @@ mergeInto(LibraryManager.library, {
   osc_page_ended: function(message) {
     OscPage.ended(UTF8ToString(message));
   },
+
+  osc_page_touch: function() {
+    return OscPage.touch() ? 1 : 0;
+  },
 });

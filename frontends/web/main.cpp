@@ -28,6 +28,7 @@ void osc_page_wait_restart();
 int osc_page_query(char* buffer, int size);
 void osc_page_refuse(const char* message);
 void osc_page_ended(const char* message);
+int osc_page_touch();
 }
 
 namespace {
@@ -45,6 +46,7 @@ class BrowserPage : public frontends::Page {
     osc_page_sleep(milliseconds, until_key ? 1 : 0);
   }
   double Now() override { return emscripten_get_now(); }
+  bool Touch() override { return osc_page_touch() != 0; }
 };
 
 // The run in progress; none between the end of one and the start of the next.

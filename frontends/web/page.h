@@ -29,6 +29,9 @@ class Page {
 
   // Milliseconds since some fixed moment, never going back.
   virtual double Now() = 0;
+
+  // Whether the page is on a touch screen, whose help tells taps for the keys it lacks.
+  virtual bool Touch() = 0;
 };
 
 }  // namespace frontends

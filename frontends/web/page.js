@@ -170,7 +170,15 @@ var OscPage = (function() {
   again.addEventListener('click', function() {
     if (restart) restart();
   });
-  canvas.focus();
+  // In a frame of another page the keyboard stays with that page until the picture is clicked or
+  // tapped; a frame of another origin may not be asked about its top, hence the catch.
+  var topLevel = true;
+  try {
+    topLevel = window.self === window.top;
+  } catch (error) {
+    topLevel = false;
+  }
+  if (topLevel) canvas.focus();
 
   // Served over http(s) as a folder's index, the page is the site's (build/web/site): an app to
   // install that opens with no network, with its manifest and its worker (sw.js) beside it. Under
@@ -243,7 +251,8 @@ var OscPage = (function() {
           'El programa se ha detenido: ' + message + '.' : 'El programa ha terminado.';
       pad.hidden = true;
       endedBox.hidden = false;
-      again.focus();
+      // A run that a link's keys ended takes no keyboard from the page around a frame.
+      if (topLevel || document.hasFocus()) again.focus();
     },
 
     waitForRestart: function(wakeUp) {
@@ -255,6 +264,11 @@ var OscPage = (function() {
         canvas.focus();
         wakeUp();
       };
+    },
+
+    // On a touch screen (no keyboard, most likely), the help tells of taps.
+    touch: function() {
+      return coarse.matches;
     },
 
     // A link whose keys cannot be read starts nothing: the page shows why.

@@ -12,7 +12,6 @@
 #include "display/input/key_script.h"
 #include "display/input/keys.h"
 #include "frontends/web/help_screen.h"
-#include "help/help_pages.h"
 #include "help/pager.h"
 
 namespace frontends {
@@ -143,7 +142,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
   // terminal's does when the help program gives its screen back.
   const TextScreen text = screen.text;
   const bool cursor_visible = screen.cursor_visible;
-  const std::span<const help::Page> pages = help::HelpPages();
+  const std::span<const help::Page> pages = WebHelpPages(page_.Touch());
   for (std::size_t page = 0; page < pages.size();) {
     PutHelpPage(pages, page, screen.text);
     screen.cursor_visible = false;
