@@ -308,8 +308,7 @@ TEST(CheckKeyScript, InAnyPiecesTheSameKeysAndTheSameMessage) {
       "\xEF\xBB\xBF<Up>x<Ctrl-@>",
       "\xEF\xBB",
       // A name of characters of several bytes each, past the longest name's bytes (the fuzzer's).
-      "L66r><F\xEF\xBB\xBF"
-      "05EYvernver?0L><F05",
+      std::string("L66r><F\xEF\xBB\xBF") + "05EYvernver?0L><F05",
       "<\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1\u00f1>",
   };
   for (const std::string& script : scripts) {
