@@ -10,8 +10,9 @@
 // OSC_ENGINE names the browser: chromium (the default), firefox or webkit (tests/web/engines); the
 // same tests run in each, but for those that need what only chromium's driver gives (downloads,
 // the clipboard's permissions). CTest runs it once per engine in the web build
-// (tests/web/CMakeLists.txt); `npm ci` in tests/web installs the drivers first. OSC_CHROMIUM may
-// name chromium (by default chromium on PATH).
+// (tests/web/CMakeLists.txt); `npm ci` in tests/web installs the drivers first. OSC_CHROMIUM,
+// OSC_FIREFOX and OSC_MINIBROWSER may name the browsers (by default chromium on PATH, Debian's
+// firefox-esr and WebKitGTK's MiniBrowser).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -125,8 +126,14 @@ const textContent = (page, selector) =>
   page.evaluate((s) => document.querySelector(s).textContent, selector);
 const activeId = (page) => page.evaluate(() => document.activeElement.id);
 
+// As playwright's waitForSelector(`${selector}:not([hidden])`) does.
 async function waitForShown(page, selector, timeout = 20_000) {
-  assert.ok(await waitFor(page, shows, {arg: selector, timeout}), `${selector} does not show`);
+  const unhidden = (s) => {
+    const element = document.querySelector(s);
+    return !!element && !element.hidden && element.getClientRects().length > 0 &&
+        getComputedStyle(element).visibility !== 'hidden';
+  };
+  assert.ok(await waitFor(page, unhidden, {arg: selector, timeout}), `${selector} does not show`);
 }
 
 const canvasHeight = () => document.getElementById('screen').height;
@@ -547,24 +554,25 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
     await checkQuiet(opened);
     await opened.close();
   });
+});
 
-  test('the help button is F1 and the full-screen button fills the screen', async () => {
-    const page = await openPage(pageUrl);
-    await waitForPicture(page, firstScreen, 'the first screen');
-    await page.clickElement('#help');
-    await waitForHelp(page);
-    assert.equal(await activeId(page), 'screen');
-    await page.press('Escape');
-    await waitForPicture(page, firstScreen, 'the instrument after the help');
-    const full = (want) => waitFor(page, () => {
-      const element = document.fullscreenElement;
-      return element === null ? 'none' : element === document.documentElement ? 'page' : 'other';
-    }, {want});
-    await page.clickElement('#full');
-    assert.ok(await full('page'), 'the page does not fill the screen');
-    await page.clickElement('#full');
-    assert.ok(await full('none'), 'the page still fills the screen');
-    await checkQuiet(page);
-    await page.close();
-  });
+// Apart from the others, on a page in front: firefox gives the full screen to none behind it.
+test('the help button is F1 and the full-screen button fills the screen', async () => {
+  const page = await openPage(pageUrl);
+  await waitForPicture(page, firstScreen, 'the first screen');
+  await page.clickElement('#help');
+  await waitForHelp(page);
+  assert.equal(await activeId(page), 'screen');
+  await page.press('Escape');
+  await waitForPicture(page, firstScreen, 'the instrument after the help');
+  const full = (want) => waitFor(page, () => {
+    const element = document.fullscreenElement;
+    return element === null ? 'none' : element === document.documentElement ? 'page' : 'other';
+  }, {want});
+  await page.clickElement('#full');
+  assert.ok(await full('page'), 'the page does not fill the screen');
+  await page.clickElement('#full');
+  assert.ok(await full('none'), 'the page still fills the screen');
+  await checkQuiet(page);
+  await page.close();
 });

@@ -17,6 +17,7 @@ export async function launch() {
       // A window each: firefox slows the timers of a tab behind another.
       const page = await context.newPage({type: 'window'});
       const session = new Session(page, context);
+      await page.bringToFront();
       await page.setViewport({width, height, deviceScaleFactor: scale, hasTouch: touch,
                               isMobile: mobile});
       await page.goto(url);
