@@ -16,19 +16,24 @@ TEST_PACKAGES+=(openbox x11-utils)
 # And those the web page is built with (scripts/web): emscripten, and the native compiler and zlib
 # for the font tool it needs.
 WEB_PACKAGES=(emscripten cmake ninja-build g++ zlib1g-dev console-data)
-# And the browser its test drives, and the sources of googletest, which the unit tests under node
-# are built with.
-WEB_TEST_PACKAGES=(chromium googletest)
+# And the browsers its test drives (WebKitGTK's under an X server of its own), and the sources of
+# googletest, which the unit tests under node are built with.
+WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver xvfb googletest)
 # And what scripts/release needs beyond the package's and the page's builds: the zip of the site.
 RELEASE_PACKAGES=(dpkg-dev zip)
 
-# ensure_page_driver: the browser driver of tests/web, pinned by its package-lock.json, installed
-# there by npm when it is missing (it never downloads a browser of its own).
+# ensure_page_driver: the browser drivers of tests/web, pinned by its package-lock.json, installed
+# there by npm when one is missing (none downloads a browser of its own).
 ensure_page_driver() {
   command -v npm >/dev/null || ensure_packages npm
-  if [ ! -f "$ROOT/tests/web/node_modules/playwright-core/package.json" ]; then
-    (cd "$ROOT/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >&2)
-  fi
+  local driver
+  for driver in playwright-core puppeteer-core selenium-webdriver; do
+    if [ ! -f "$ROOT/tests/web/node_modules/$driver/package.json" ]; then
+      (cd "$ROOT/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+        npm ci --no-audit --no-fund >&2)
+      return
+    fi
+  done
 }
 
 ensure_packages() {

@@ -1,4 +1,4 @@
-// The web page in Debian's chromium, headless, against the native program: for each key script,
+// The web page in a browser, headless, against the native program: for each key script,
 // typed as real keyboard events and given as ?keys=, the canvas must hold exactly the pixels of
 // the native headless screenshot of the same script. Besides: the page asks the network for
 // nothing but its own file, no error reaches the console, the browser keeps its own shortcuts, a
@@ -7,8 +7,12 @@
 //   OSC_PAGE=build/web/osciloscopio.html OSC_NATIVE=build/test/bin/osciloscopio \
 //     node --test tests/web/page_test.mjs
 //
-// CTest runs it in the web build (tests/web/CMakeLists.txt); `npm ci` in tests/web installs the
-// driver first. OSC_CHROMIUM may name the browser (by default chromium on PATH).
+// OSC_ENGINE names the browser: chromium (the default), firefox or webkit (tests/web/engines); the
+// same tests run in each, but for those that need what only chromium's driver gives (downloads,
+// the clipboard's permissions). CTest runs it once per engine in the web build
+// (tests/web/CMakeLists.txt); `npm ci` in tests/web installs the drivers first. OSC_CHROMIUM,
+// OSC_FIREFOX and OSC_MINIBROWSER may name the browsers (by default chromium on PATH, Debian's
+// firefox-esr and WebKitGTK's MiniBrowser).
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -18,7 +22,8 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
-import {difference, expect, launchChromium, waitForPicture} from './picture.mjs';
+import {launch} from './engines/index.mjs';
+import {difference, expect, sleep, waitFor, waitForPicture} from './picture.mjs';
 
 const pagePath = path.resolve(process.env.OSC_PAGE ?? 'build/web/osciloscopio.html');
 const nativePath = path.resolve(process.env.OSC_NATIVE ?? 'build/test/bin/osciloscopio');
@@ -47,7 +52,7 @@ const kBrowserNames = {
   pgdn: 'PageDown', ins: 'Insert', del: 'Delete', lt: '<',
 };
 
-// The keys of a script, each as playwright's keyboard names it.
+// The keys of a script, each as playwright's keyboard names it (and so the engines' sessions).
 function browserKeys(script) {
   const keys = [];
   for (let at = 0; at < script.length;) {
@@ -81,141 +86,156 @@ function nativeScreenshot(name, script) {
   return fs.readFileSync(file);
 }
 
-let browser;
+let engine;
 let firstScreen;
+// What only chromium's driver does.
+const chromiumOnly = {skip: (process.env.OSC_ENGINE ?? 'chromium') !== 'chromium' &&
+                      'only chromium\'s driver does this'};
 
 before(async () => {
   assert.ok(fs.existsSync(pagePath), `no page at ${pagePath}`);
   assert.ok(fs.existsSync(nativePath), `no native program at ${nativePath}`);
   firstScreen = nativeScreenshot('first', '');
-  browser = await launchChromium();
+  engine = await launch();
 });
 
 after(async () => {
-  await browser?.close();
+  await engine?.close();
   fs.rmSync(folder, {recursive: true, force: true});
 });
 
 // A fresh page that notes every request it makes and every error that reaches its console.
-async function openPage(url) {
-  const context = await browser.newContext({viewport: {width: 1300, height: 1000}});
-  const page = await context.newPage();
-  const seen = {requests: [], errors: []};
-  page.on('request', (request) => seen.requests.push(request.url()));
-  page.on('console', (message) => {
-    if (message.type() === 'error') seen.errors.push(message.text());
-  });
-  page.on('pageerror', (error) => seen.errors.push(String(error)));
-  await page.goto(url);
-  return {page, context, seen};
+function openPage(url, options) {
+  return engine.open(url, options);
 }
 
 // Types the keys as the keyboard does: a keydown and a keyup each. Characters beyond the US
-// layout that playwright knows (ñ) go straight to the browser's input, as a layout with them
-// would send them.
+// layout go straight to the browser's input, as a layout with them would send them.
 async function type(page, script) {
-  let session = null;
-  for (const key of browserKeys(script)) {
-    if (key.length > 1 || key.charCodeAt(0) < 0x80) {
-      await page.keyboard.press(key);
-      continue;
-    }
-    session ??= await page.context().newCDPSession(page);
-    await session.send('Input.dispatchKeyEvent', {type: 'keyDown', key, text: key});
-    await session.send('Input.dispatchKeyEvent', {type: 'keyUp', key});
-  }
+  for (const key of browserKeys(script)) await page.press(key);
 }
 
-// Every request was for the page's own file.
-function checkQuiet(seen) {
-  for (const url of seen.requests) assert.equal(url.split('?')[0], pageUrl, `a request for ${url}`);
-  assert.deepEqual(seen.errors, [], 'errors on the console');
+// Whether an element is there and shows, as playwright sees it.
+const shows = (selector) => {
+  const element = document.querySelector(selector);
+  return !!element && element.getClientRects().length > 0 &&
+      getComputedStyle(element).visibility !== 'hidden';
+};
+const isHidden = async (page, selector) => !await page.evaluate(shows, selector);
+const textContent = (page, selector) =>
+  page.evaluate((s) => document.querySelector(s).textContent, selector);
+const activeId = (page) => page.evaluate(() => document.activeElement.id);
+
+// As playwright's waitForSelector(`${selector}:not([hidden])`) does.
+async function waitForShown(page, selector, timeout = 20_000) {
+  const unhidden = (s) => {
+    const element = document.querySelector(s);
+    return !!element && !element.hidden && element.getClientRects().length > 0 &&
+        getComputedStyle(element).visibility !== 'hidden';
+  };
+  assert.ok(await waitFor(page, unhidden, {arg: selector, timeout}), `${selector} does not show`);
+}
+
+const canvasHeight = () => document.getElementById('screen').height;
+async function waitForHelp(page) {
+  assert.ok(await waitFor(page, canvasHeight, {want: 400}), 'the help does not show');
+}
+
+// Every request was for the page's own file: as the driver saw them where it sees them, and as
+// the page itself has them in every engine.
+async function checkQuiet(page, base = pageUrl) {
+  for (const url of page.requests() ?? []) {
+    assert.equal(url.split('?')[0], base, `a request for ${url}`);
+  }
+  assert.deepEqual(await page.evaluate(
+      () => performance.getEntriesByType('resource').map((entry) => entry.name)), [],
+                   'requests for resources');
+  assert.deepEqual(await page.errors(), [], 'errors on the console');
 }
 
 async function checkEnding(page) {
-  await page.waitForSelector('#ended:not([hidden])', {timeout: 20_000});
-  assert.equal(await page.textContent('#ended-text'), 'El programa ha terminado.');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'again');
-  await page.click('#again');
+  await waitForShown(page, '#ended');
+  assert.equal(await textContent(page, '#ended-text'), 'El programa ha terminado.');
+  assert.equal(await activeId(page), 'again');
+  await page.clickElement('#again');
   await waitForPicture(page, firstScreen, 'a fresh start');
-  assert.equal(await page.isHidden('#ended'), true);
+  assert.equal(await isHidden(page, '#ended'), true);
 }
 
 describe('the canvas equals the native screenshot', {concurrency: 4}, () => {
   for (const c of cases) {
     test(`${c.name}, typed`, async () => {
       const expected = nativeScreenshot(c.name, c.native ?? c.script);
-      const {page, context, seen} = await openPage(pageUrl);
+      const page = await openPage(pageUrl);
       // The first screen shows when the program waits for its first key.
       await waitForPicture(page, firstScreen, 'the first screen');
       await type(page, c.script);
       await waitForPicture(page, expected, c.script, c.ends ? kNoticeTime : undefined);
       if (c.ends) await checkEnding(page);
-      checkQuiet(seen);
-      await context.close();
+      await checkQuiet(page);
+      await page.close();
     });
 
     test(`${c.name}, through ?keys=`, async () => {
       const expected = nativeScreenshot(c.name, c.native ?? c.script);
       const url = `${pageUrl}?keys=${encodeURIComponent(c.script)}`;
-      const {page, context, seen} = await openPage(url);
+      const page = await openPage(url);
       await waitForPicture(page, expected, url, c.ends ? kNoticeTime : undefined);
       if (c.ends) await checkEnding(page);
-      checkQuiet(seen);
-      await context.close();
+      await checkQuiet(page);
+      await page.close();
     });
   }
 
   test('a key held down repeats', async () => {
     const expected = nativeScreenshot('repeat', '<Left><Left><Left><Left>');
-    const {page, context, seen} = await openPage(pageUrl);
+    const page = await openPage(pageUrl);
     await waitForPicture(page, firstScreen, 'the first screen');
-    for (let i = 0; i < 4; ++i) await page.keyboard.down('ArrowLeft');
-    await page.keyboard.up('ArrowLeft');
+    await page.hold('ArrowLeft', 4);
     await waitForPicture(page, expected, 'Left held for four presses');
-    checkQuiet(seen);
-    await context.close();
+    await checkQuiet(page);
+    await page.close();
   });
 });
 
 test('F1 shows the help on the text screen, a page at a time', async () => {
-  const {page, context, seen} = await openPage(pageUrl);
+  const page = await openPage(pageUrl);
   await waitForPicture(page, firstScreen, 'the first screen');
   const size = () => page.evaluate(() => {
     const canvas = document.getElementById('screen');
     return `${canvas.width}x${canvas.height}`;
   });
-  await page.keyboard.press('F1');
-  await page.waitForFunction(() => document.getElementById('screen').height === 400);
+  await page.press('F1');
+  await waitForHelp(page);
   assert.equal(await size(), '640x400');
-  await page.keyboard.press('ArrowRight');
-  await page.keyboard.press('q');
+  await page.press('ArrowRight');
+  await page.press('q');
   await waitForPicture(page, firstScreen, 'the instrument after the help');
-  checkQuiet(seen);
-  await context.close();
+  await checkQuiet(page);
+  await page.close();
 });
 
 test('PgUp in the help goes back a page, and on the first one stays', async () => {
-  const {page, context, seen} = await openPage(pageUrl);
+  const page = await openPage(pageUrl);
   await waitForPicture(page, firstScreen, 'the first screen');
-  await page.keyboard.press('F1');
-  await page.waitForFunction(() => document.getElementById('screen').height === 400);
+  await page.press('F1');
+  await waitForHelp(page);
   const firstPage = Buffer.from((await page.evaluate(
       () => document.getElementById('screen').toDataURL('image/png'))).split(',')[1], 'base64');
-  await page.keyboard.press('ArrowRight');
-  await page.waitForFunction(`(${difference})() !== ''`);
-  await page.keyboard.press('PageUp');
+  await page.press('ArrowRight');
+  assert.ok(await waitFor(page, difference, {want: (d) => d !== ''}), 'the help page stays');
+  await page.press('PageUp');
   await waitForPicture(page, firstPage, 'the first help page after PgUp');
-  await page.keyboard.press('PageUp');
+  await page.press('PageUp');
   await waitForPicture(page, firstPage, 'the first help page after PgUp on it');
-  await page.keyboard.press('Escape');
+  await page.press('Escape');
   await waitForPicture(page, firstScreen, 'the instrument after the help');
-  checkQuiet(seen);
-  await context.close();
+  await checkQuiet(page);
+  await page.close();
 });
 
 test('the browser keeps its own shortcuts', async () => {
-  const {page, context, seen} = await openPage(pageUrl);
+  const page = await openPage(pageUrl);
   await waitForPicture(page, firstScreen, 'the first screen');
   // Noted after the page's own handler, on the way up.
   await page.evaluate(() => {
@@ -233,15 +253,15 @@ test('the browser keeps its own shortcuts', async () => {
     ['Alt+ArrowLeft', false], ['Control+PageDown', false], ['Alt+Enter', false],
   ];
   for (const [key] of keys) {
-    await page.keyboard.press(key);
+    await page.press(key);
     // F1's help takes the keys that follow; Esc leaves it.
-    if (key === 'F1') await page.keyboard.press('Escape');
+    if (key === 'F1') await page.press('Escape');
   }
   const prevented = await page.evaluate(() => window.oscPrevented);
   const expectedPrevented = keys.flatMap(([key, taken]) => key === 'F1' ? [taken, true] : [taken]);
   assert.deepEqual(prevented, expectedPrevented);
-  checkQuiet(seen);
-  await context.close();
+  await checkQuiet(page);
+  await page.close();
 });
 
 test('a bad script in the link starts nothing and says why, as the command line does', async () => {
@@ -249,28 +269,28 @@ test('a bad script in the link starts nothing and says why, as the command line 
     const native = runNative(['--keys', script]);
     assert.equal(native.status, 2);
     const message = native.stderr.trimEnd().replace('--keys', '?keys=');
-    const {page, context, seen} = await openPage(`${pageUrl}?keys=${encodeURIComponent(script)}`);
-    await page.waitForSelector('#refused:not([hidden])');
-    assert.equal(await page.textContent('#refused'), message);
-    assert.equal(await page.isHidden('#stage'), true);
-    checkQuiet(seen);
-    await context.close();
+    const page = await openPage(`${pageUrl}?keys=${encodeURIComponent(script)}`);
+    await waitForShown(page, '#refused');
+    assert.equal(await textContent(page, '#refused'), message);
+    assert.equal(await isHidden(page, '#stage'), true);
+    await checkQuiet(page);
+    await page.close();
   }
 });
 
 test('a link too long for the page starts nothing and tells the limit', async () => {
-  const {page, context, seen} = await openPage(`${pageUrl}?keys=${'a'.repeat(800000)}`);
-  await page.waitForSelector('#refused:not([hidden])');
-  assert.equal(await page.textContent('#refused'),
+  const page = await openPage(`${pageUrl}?keys=${'a'.repeat(800000)}`);
+  await waitForShown(page, '#refused');
+  assert.equal(await textContent(page, '#refused'),
                'osciloscopio: ?keys=: el guion pasa de 64 KiB, lo m\u00e1s largo que se lee en un ' +
                'enlace');
-  assert.equal(await page.isHidden('#stage'), true);
-  checkQuiet(seen);
-  await context.close();
+  assert.equal(await isHidden(page, '#stage'), true);
+  await checkQuiet(page);
+  await page.close();
 });
 
 test('the page takes no other base for its links and sends no form anywhere', async () => {
-  const {page, context} = await openPage(pageUrl);
+  const page = await openPage(pageUrl);
   // Each is refused by the page's security policy, which says so by an event; none, if no event
   // comes in a while.
   const refused = await page.evaluate(() => {
@@ -288,12 +308,15 @@ test('the page takes no other base for its links and sends no form anywhere', as
       form.action = 'http://127.0.0.1:9/sent';
       document.body.append(form);
       const formRefused = refusal();
-      form.submit();
+      // Firefox throws besides.
+      try {
+        form.submit();
+      } catch {}
       return formRefused.then((formDirective) => [baseDirective, formDirective, document.baseURI]);
     });
   });
   assert.deepEqual(refused, ['base-uri', 'form-action', pageUrl]);
-  await context.close();
+  await page.close();
 });
 
 test('from a web server the page asks for nothing but itself', async () => {
@@ -311,12 +334,11 @@ test('from a web server the page asks for nothing but itself', async () => {
   try {
     const base = `http://127.0.0.1:${server.address().port}/osciloscopio.html`;
     const script = '<Left><Left><Left><Left>F2500<Enter>';
-    const {page, context, seen} = await openPage(`${base}?keys=${encodeURIComponent(script)}`);
+    const page = await openPage(`${base}?keys=${encodeURIComponent(script)}`);
     await waitForPicture(page, nativeScreenshot('served', script), 'served');
     assert.deepEqual(asked, [`/osciloscopio.html?keys=${encodeURIComponent(script)}`]);
-    for (const url of seen.requests) assert.equal(url.split('?')[0], base);
-    assert.deepEqual(seen.errors, []);
-    await context.close();
+    await checkQuiet(page, base);
+    await page.close();
   } finally {
     server.close();
   }
@@ -351,7 +373,15 @@ async function boxCentre(page, name) {
 
 async function tapBox(page, name) {
   const point = await boxCentre(page, name);
-  await page.touchscreen.tap(point.x, point.y);
+  await page.tap(point.x, point.y);
+}
+
+// The number key of the page's pad that shows `text`.
+async function tapPad(page, text) {
+  const at = await page.evaluate((t) => [...document.querySelectorAll('#pad button')]
+                                      .findIndex((button) => button.textContent === t), text);
+  assert.ok(at >= 0, `no number key ${text}`);
+  await page.tapElement(`#pad button:nth-of-type(${at + 1})`);
 }
 
 const kSettings = (volts, time, frequency, amplitude) =>
@@ -360,19 +390,12 @@ const kSettings = (volts, time, frequency, amplitude) =>
 
 describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
   // A phone held upright: 360 CSS pixels wide at three device pixels each, a touch screen only.
+  // WebKitGTK's driver sets no scale and delivers touch as the mouse: there the taps are a
+  // finger's pointer events, dispatched from the page (engines/webkit.mjs).
   test('a tap on each key box does what its key does, and the number keys type the number',
        async () => {
-    const context = await browser.newContext({
-      viewport: {width: 360, height: 640}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
-    });
-    const page = await context.newPage();
-    const seen = {requests: [], errors: []};
-    page.on('request', (request) => seen.requests.push(request.url()));
-    page.on('pageerror', (error) => seen.errors.push(String(error)));
-    page.on('console', (message) => {
-      if (message.type() === 'error') seen.errors.push(message.text());
-    });
-    await page.goto(pageUrl);
+    const page = await openPage(pageUrl, {width: 360, height: 640, scale: 3, touch: true,
+                                          mobile: true});
     await waitForPicture(page, firstScreen, 'the first screen');
     let script = '';
     for (const name of ['Up', 'Down', 'Left', 'Right', 'Left']) {
@@ -380,66 +403,62 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
       script += kKeyBoxes[name].script;
       await waitForPicture(page, nativeScreenshot(`tap ${name}`, script), `a tap on ${name}`);
     }
-    assert.equal(await page.isHidden('#pad'), true);
+    assert.equal(await isHidden(page, '#pad'), true);
     // T and F ask for a number: the page's number keys appear and type it.
     for (const [name, digits] of [['T', '1.5'], ['F', '2500']]) {
       await tapBox(page, name);
       script += kKeyBoxes[name].script;
       await waitForPicture(page, nativeScreenshot(`tap ${name}`, script), `a tap on ${name}`);
-      await page.waitForSelector('#pad:not([hidden])');
-      for (const digit of digits + '9←') {
-        await page.tap(`#pad button:text-is("${digit}")`);
-      }
-      await page.tap('#pad button:text-is("Intro")');
+      await waitForShown(page, '#pad');
+      for (const digit of digits + '9←') await tapPad(page, digit);
+      await tapPad(page, 'Intro');
       script += `${digits}9<BS><Enter>`;
       await waitForPicture(page, nativeScreenshot(`typed ${name}`, script), `${digits} typed`);
-      assert.equal(await page.isHidden('#pad'), true);
+      assert.equal(await isHidden(page, '#pad'), true);
     }
     await tapBox(page, 'Esc');
     script += '<Esc>';
     await waitForPicture(page, nativeScreenshot('tap Esc', script), 'a tap on Esc', kNoticeTime);
-    await page.waitForSelector('#ended:not([hidden])');
+    await waitForShown(page, '#ended');
     // The taps and the number keys are in the session's link as the keys they typed; a fresh
     // start is a new session, whose link is not that one.
-    await page.tap('#link');
-    const link = await page.inputValue('#link-out');
+    await page.tapElement('#link');
+    const link = await page.evaluate(() => document.getElementById('link-out').value);
     assert.equal(new URL(link).searchParams.get('keys'), script);
-    await page.tap('#again');
+    await page.tapElement('#again');
     await waitForPicture(page, firstScreen, 'a fresh start');
-    assert.equal(await page.isHidden('#link-note'), true);
-    checkQuiet(seen);
-    await context.close();
+    assert.equal(await isHidden(page, '#link-note'), true);
+    await checkQuiet(page);
+    await page.close();
   });
 
   // A finger covers more than the mouse's pointer: a little way off a box a tap still hits it,
   // a click does not.
   test('a tap just off a key box hits it, a click does not', async () => {
-    const context = await browser.newContext({viewport: {width: 1300, height: 1000},
-                                              hasTouch: true});
-    const page = await context.newPage();
-    await page.goto(pageUrl);
+    const page = await openPage(pageUrl, {touch: true});
     await waitForPicture(page, firstScreen, 'the first screen');
     const b = kKeyBoxes.Left;
     const off = await pagePoint(page, b.x + b.width + 2, b.y + 10);
-    await page.mouse.click(off.x, off.y);
-    await page.waitForTimeout(300);
+    await page.click(off.x, off.y);
+    await sleep(300);
     assert.equal(await page.evaluate(difference), '', 'a click beside the box typed a key');
-    await page.touchscreen.tap(off.x, off.y);
+    await page.tap(off.x, off.y);
     await waitForPicture(page, nativeScreenshot('tap beside', '<Left>'), 'a tap beside Left');
     const inside = await boxCentre(page, 'Right');
-    await page.mouse.click(inside.x, inside.y);
+    await page.click(inside.x, inside.y);
     await waitForPicture(page, nativeScreenshot('click', '<Left><Right>'), 'a click on Right');
     // The keyboard still reaches the program after the clicks.
-    await page.keyboard.press('ArrowUp');
+    await page.press('ArrowUp');
     await waitForPicture(page, nativeScreenshot('click, key', '<Left><Right><Up>'), 'then Up');
-    await context.close();
+    await page.close();
   });
 
   test('the screen reader region says the settings and the number being typed', async () => {
-    const {page, context, seen} = await openPage(pageUrl);
+    const page = await openPage(pageUrl);
     await waitForPicture(page, firstScreen, 'the first screen');
-    const words = () => page.textContent('#words');
-    assert.equal(await page.getAttribute('#words', 'aria-live'), 'polite');
+    const words = () => textContent(page, '#words');
+    assert.equal(await page.evaluate(() => document.getElementById('words')
+                                         .getAttribute('aria-live')), 'polite');
     assert.equal(await words(), kSettings('200 mV', '100 µs', '1.0 KHz', '1 Vpp'));
     // Said, but not seen.
     const size = await page.evaluate(() => {
@@ -448,25 +467,28 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
     });
     assert.ok(size <= 1, `the region takes ${size} square pixels`);
     await type(page, '<Left><Up>');
-    await page.waitForFunction((text) => document.getElementById('words').textContent === text,
-                               kSettings('100 mV', '200 µs', '1.0 KHz', '1 Vpp'));
+    const settled = kSettings('100 mV', '200 µs', '1.0 KHz', '1 Vpp');
+    assert.ok(await waitFor(page, () => document.getElementById('words').textContent,
+                            {want: settled}), settled);
     await type(page, 'T2');
     assert.equal(await words(), 'Tensión: 2');
     await type(page, '5');
     assert.equal(await words(), 'Tensión: 25');
     // Typed on the keyboard: the page's number keys stay away.
-    assert.equal(await page.isHidden('#pad'), true);
+    assert.equal(await isHidden(page, '#pad'), true);
     await type(page, '<Enter>F<BS>');
     assert.equal(await words(), 'Frecuencia:');
     await type(page, '3<Enter>');
     assert.equal(await words(), kSettings('100 mV', '200 µs', '3 Hz', '25 Vpp'));
-    checkQuiet(seen);
-    await context.close();
+    await checkQuiet(page);
+    await page.close();
   });
 
+  // Playwright's downloads and the clipboard's permissions.
   test('Guardar imagen and PrintScreen download the screen as the native program sees it',
-       async () => {
-    const {page, context, seen} = await openPage(pageUrl);
+       chromiumOnly, async () => {
+    const session = await openPage(pageUrl);
+    const {page} = session;
     await waitForPicture(page, firstScreen, 'the first screen');
     const downloaded = async (act) => {
       const [download] = await Promise.all([page.waitForEvent('download'), act()]);
@@ -474,7 +496,7 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
       return fs.readFileSync(await download.path());
     };
     const script = '<Left><Left>F2500<Enter><Up>';
-    await type(page, script);
+    await type(session, script);
     const expected = nativeScreenshot('saved', script);
     await waitForPicture(page, expected, script);
     for (const [what, act] of [['Guardar imagen', () => page.click('#save')],
@@ -502,18 +524,20 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
       assert.equal(same, '', `${what}: the saved picture`);
     }
     // The keyboard's focus is on the picture again.
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-    checkQuiet(seen);
-    await context.close();
+    assert.equal(await activeId(page), 'screen');
+    await checkQuiet(session);
+    await session.close();
   });
 
-  test('Copiar enlace gives a link that replays the session to the same picture', async () => {
-    const {page, context, seen} = await openPage(pageUrl);
+  test('Copiar enlace gives a link that replays the session to the same picture', chromiumOnly,
+       async () => {
+    const session = await openPage(pageUrl);
+    const {page, context} = session;
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     await waitForPicture(page, firstScreen, 'the first screen');
     // Keys of every kind: an entry with a mistake, the help's own keys, a character beyond ASCII.
     const script = '<Left>F12ñ<BS><BS>5<Enter><F1><Right><Esc><Up>T7<lt><Enter>';
-    await type(page, script);
+    await type(session, script);
     const expected = nativeScreenshot('linked', script.replace('<F1><Right><Esc>', '<F1>'));
     await waitForPicture(page, expected, script);
     await page.click('#link');
@@ -522,28 +546,33 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
     assert.equal(await page.textContent('#link-text'), 'Enlace copiado:');
     assert.ok(link.startsWith(`${pageUrl}?keys=`), link);
-    checkQuiet(seen);
-    await context.close();
+    await checkQuiet(session);
+    await session.close();
 
     const opened = await openPage(link);
-    await waitForPicture(opened.page, expected, link);
-    checkQuiet(opened.seen);
-    await opened.context.close();
+    await waitForPicture(opened, expected, link);
+    await checkQuiet(opened);
+    await opened.close();
   });
+});
 
-  test('the help button is F1 and the full-screen button fills the screen', async () => {
-    const {page, context, seen} = await openPage(pageUrl);
-    await waitForPicture(page, firstScreen, 'the first screen');
-    await page.click('#help');
-    await page.waitForFunction(() => document.getElementById('screen').height === 400);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-    await page.keyboard.press('Escape');
-    await waitForPicture(page, firstScreen, 'the instrument after the help');
-    await page.click('#full');
-    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
-    await page.click('#full');
-    await page.waitForFunction(() => document.fullscreenElement === null);
-    checkQuiet(seen);
-    await context.close();
-  });
+// Apart from the others, on a page in front: firefox gives the full screen to none behind it.
+test('the help button is F1 and the full-screen button fills the screen', async () => {
+  const page = await openPage(pageUrl);
+  await waitForPicture(page, firstScreen, 'the first screen');
+  await page.clickElement('#help');
+  await waitForHelp(page);
+  assert.equal(await activeId(page), 'screen');
+  await page.press('Escape');
+  await waitForPicture(page, firstScreen, 'the instrument after the help');
+  const full = (want) => waitFor(page, () => {
+    const element = document.fullscreenElement;
+    return element === null ? 'none' : element === document.documentElement ? 'page' : 'other';
+  }, {want});
+  await page.clickElement('#full');
+  assert.ok(await full('page'), 'the page does not fill the screen');
+  await page.clickElement('#full');
+  assert.ok(await full('none'), 'the page still fills the screen');
+  await checkQuiet(page);
+  await page.close();
 });

@@ -1,5 +1,5 @@
 // What the tests of the page and of the site share: Debian's chromium, and the canvas compared
-// pixel for pixel with a picture.
+// pixel for pixel with a picture in any of the engines.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 
@@ -69,14 +69,28 @@ export function difference() {
          `${Math.floor(first / canvas.width)})`;
 }
 
+// Waits until `check` in the page returns `want`, or a value that `want` takes if it is a function
+// (polled every 50 ms); false when it does not
+// within the timeout. `page` is anything with playwright's evaluate(fn, arg): a page of it, or a
+// session of tests/web/engines.
+export async function waitFor(page, check, {arg, want = true, timeout = 20_000} = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const got = await page.evaluate(check, arg);
+    if (typeof want === 'function' ? want(got) : got === want) return true;
+    if (Date.now() >= end) return false;
+    await sleep(50);
+  }
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 // Waits until the canvas shows exactly the picture, then checks that it stays so.
 export async function waitForPicture(page, png, what, timeout = 20_000) {
   await expect(page, png);
-  try {
-    await page.waitForFunction(`(${difference})() === ''`, null, {timeout, polling: 50});
-  } catch {
+  if (!await waitFor(page, difference, {want: '', timeout})) {
     assert.fail(`${what}: ${await page.evaluate(difference)}`);
   }
-  await page.waitForTimeout(200);
+  await sleep(200);
   assert.equal(await page.evaluate(difference), '', `${what}, a moment later`);
 }
