@@ -350,7 +350,8 @@ TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
   EXPECT_FALSE(frontend.Tap(320.0 / 640, 455.0 / 480, 50));
 }
 
-// The page is told the screen in words whenever they change, and whether a number is typed.
+// The page is told the screen in words whenever they change, and whether a number is typed; the
+// help's page while it is shown.
 TEST(WebFrontend, TheScreenInWordsGoesToThePageWhenItChanges) {
   TestPage page(Keys("F25<Enter><F1><Esc>"));
   RunWeb(page);
@@ -360,12 +361,13 @@ TEST(WebFrontend, TheScreenInWordsGoesToThePageWhenItChanges) {
   const std::string typed =
       "Sensibilidad 200 mV por división; base de tiempos 100 µs por división; frecuencia 25 Hz; "
       "tensión 1 Vpp";
+  const std::string help = frontends::HelpPageInWords(frontends::WebHelpPages(false), 0);
   EXPECT_EQ(page.said, (std::vector<TestPage::Said>{{first, false},
                                                     {"Frecuencia:", true},
                                                     {"Frecuencia: 2", true},
                                                     {"Frecuencia: 25", true},
                                                     {typed, false},
-                                                    {"", false},
+                                                    {help, false},
                                                     {typed, false}}));
 }
 

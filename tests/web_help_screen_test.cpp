@@ -97,3 +97,14 @@ TEST(WebHelpPages, TellOfThePageInTheProgramsRows) {
 }
 
 }  // namespace
+
+// A screen reader is told a help page's text, not its layout: no blank line, no spaces that line
+// it up, the prompt last.
+TEST(WebHelpScreen, APageInWordsIsItsLinesTrimmedAndThePrompt) {
+  const std::vector<help::Page> pages = {{"  Título ", {"", "  uno  ", "   ", "dos"}},
+                                         {"Otra", {}}};
+  EXPECT_EQ(frontends::HelpPageInWords(pages, 0),
+            "Título\nuno\ndos\nPágina 1 de 2 · Cualquier tecla: página siguiente · Esc o Q: salir");
+  EXPECT_EQ(frontends::HelpPageInWords(pages, 1),
+            "Otra\nPágina 2 de 2 · Fin de la ayuda · Cualquier tecla: salir");
+}

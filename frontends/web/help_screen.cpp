@@ -107,4 +107,21 @@ void PutHelpPage(std::span<const help::Page> pages, std::size_t index, TextScree
   PutRow(text, TextScreen::kRows, help::Prompt(index, pages.size()), kReversed);
 }
 
+std::string HelpPageInWords(std::span<const help::Page> pages, std::size_t index) {
+  const help::Page& page = pages[index];
+  std::string words;
+  const auto add = [&words](std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) return;
+    line.remove_prefix(first);
+    line.remove_suffix(line.size() - 1 - line.find_last_not_of(' '));
+    if (!words.empty()) words += '\n';
+    words += line;
+  };
+  add(page.heading);
+  for (const std::string_view line : page.lines) add(line);
+  add(help::Prompt(index, pages.size()));
+  return words;
+}
+
 }  // namespace frontends

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "display/screen.h"
 #include "help/help_pages.h"
@@ -19,5 +20,9 @@ void PutHelpPage(std::span<const help::Page> pages, std::size_t index, display::
 // the taps and buttons that stand for them. The same pages and lines as the program's, so that
 // every page keeps its rows.
 std::span<const help::Page> WebHelpPages(bool touch);
+
+// Page `index` of the help as words for a screen reader: its heading, its lines that are not
+// blank, and its prompt, one a line, each without the spaces that line it up on the screen.
+std::string HelpPageInWords(std::span<const help::Page> pages, std::size_t index);
 
 }  // namespace frontends

@@ -66,10 +66,11 @@ TickClock::Clock::time_point WebFrontend::Now() {
 }
 
 void WebFrontend::Present(const Screen& screen) {
-  const std::string words = ScreenInWords(screen);
-  if (words != said_ || screen.words.entering != said_entering_) {
+  const std::string words = help_words_.empty() ? ScreenInWords(screen) : help_words_;
+  const bool entering = help_words_.empty() && screen.words.entering;
+  if (words != said_ || entering != said_entering_) {
     said_ = words;
-    said_entering_ = screen.words.entering;
+    said_entering_ = entering;
     page_.Say(said_, said_entering_);
   }
   presented_ = &screen;
@@ -145,6 +146,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
   const std::span<const help::Page> pages = WebHelpPages(page_.Touch());
   for (std::size_t page = 0; page < pages.size();) {
     PutHelpPage(pages, page, screen.text);
+    help_words_ = HelpPageInWords(pages, page);
     screen.cursor_visible = false;
     const help::Request request = HelpRequest(NextKey(screen));
     if (request == help::Request::kPrevious) {
@@ -155,6 +157,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
       break;
     }
   }
+  help_words_.clear();
   screen.text = text;
   screen.cursor_visible = cursor_visible;
   return Done{};

@@ -66,6 +66,8 @@ class WebFrontend : public display::Frontend {
   // screen before each sleep, so while an event is handled this is the screen on show.
   const display::Screen* presented_ = nullptr;
   std::string said_;
+  // While the help is shown, its page in words: what the page is told in place of the screen's.
+  std::string help_words_;
   bool said_entering_ = false;
   std::vector<std::uint8_t> canvas_;  // the canvas's RGBA bytes of what is shown
   bool ended_ = false;
