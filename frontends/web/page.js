@@ -31,6 +31,9 @@ var OscPage = (function() {
   // The last key came from a tap or a button, not the keyboard: a number asked for then is typed
   // on the page's own number keys.
   var untyped = false;
+  // A number is being typed: Tab is one of its keys. Otherwise Tab is the browser's, and moves
+  // the focus on to the page's controls.
+  var entering = false;
   var coarse = matchMedia('(pointer: coarse)');
 
   // The picture takes the largest 4:3 area that fits the stage. On a screen of ordinary density
@@ -71,6 +74,7 @@ var OscPage = (function() {
         target.closest('button, input, a')) {
       return;
     }
+    if (event.key === 'Tab' && !entering) return;
     stringToUTF8(event.key || '', _osc_key_text(0), kKeyTextSize);
     stringToUTF8(event.code || '', _osc_key_text(1), kKeyTextSize);
     var altGraph = event.getModifierState && event.getModifierState('AltGraph');
@@ -221,8 +225,9 @@ var OscPage = (function() {
 
     // The screen in words, for screen readers; while a number is asked for after a tap, the
     // page's number keys.
-    say: function(text, entering) {
+    say: function(text, typing) {
       words.textContent = text;
+      entering = typing;
       pad.hidden = !(entering && (untyped || coarse.matches));
     },
 
