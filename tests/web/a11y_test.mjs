@@ -40,8 +40,9 @@ const words = () => document.getElementById('words').textContent;
 const shown = (id) => !document.getElementById(id).hidden;
 
 // The states of the page, each reached by its link's keys, and what shows that it is reached.
+const settled = (w) => w.startsWith('Sensibilidad');
 const states = [
-  {name: 'the first screen', keys: '', ready: (page) => waitFor(page, words, {want: (w) => w.startsWith('Sensibilidad')})},
+  {name: 'the first screen', keys: '', ready: (page) => waitFor(page, words, {want: settled})},
   {name: 'a number typed', keys: 'F', ready: (page) => waitFor(page, words, {want: 'Frecuencia:'})},
   {name: 'the help', keys: '<F1>', ready: (page) => waitFor(page, canvasHeight, {want: 400})},
   {name: 'the end', keys: '<Esc>',
@@ -93,20 +94,20 @@ async function tabRound(page) {
 describe('the keyboard', {concurrency: 2}, () => {
   test('Tab reaches every control and comes back to the picture', async () => {
     const page = await engine.open(pageUrl);
-    assert.ok(await waitFor(page, words, {want: (w) => w.startsWith('Sensibilidad')}));
+    assert.ok(await waitFor(page, words, {want: settled}));
     assert.equal(await page.evaluate(active), 'screen');
     const controls = (await page.evaluate(focusable)).filter((id) => id !== 'screen');
     assert.ok(controls.includes('help') && controls.includes('save'), controls.join(', '));
     const passed = await tabRound(page);
     for (const control of controls) assert.ok(passed.includes(control), `${control} is skipped`);
     // The instrument had none of the Tabs: its screen is still the first one.
-    assert.ok((await page.evaluate(words)).startsWith('Sensibilidad'));
+    assert.ok(settled(await page.evaluate(words)));
     await page.close();
   });
 
-  test('while a number is typed, Tab types it, and Enter then lets Tab move on', async () => {
+  test('while a number is typed, Tab is one of its keys; after Enter it moves on', async () => {
     const page = await engine.open(pageUrl);
-    assert.ok(await waitFor(page, words, {want: (w) => w.startsWith('Sensibilidad')}));
+    assert.ok(await waitFor(page, words, {want: settled}));
     await page.press('F');
     assert.ok(await waitFor(page, words, {want: 'Frecuencia:'}));
     const hint = await page.evaluate(() => document.getElementById('screen')
@@ -115,7 +116,8 @@ describe('the keyboard', {concurrency: 2}, () => {
     assert.match(hint, /Tab/);
     await page.press('Tab');
     assert.equal(await page.evaluate(active), 'screen');
-    assert.ok(await waitFor(page, words, {want: (w) => /^Frecuencia: \S$/.test(w)}), await page.evaluate(words));
+    assert.ok(await waitFor(page, words, {want: (w) => /^Frecuencia: \S$/.test(w)}),
+              await page.evaluate(words));
     for (const key of ['Backspace', '5', 'Enter']) await page.press(key);
     assert.ok(await waitFor(page, words, {want: (w) => w.includes('frecuencia 5 Hz')}),
               await page.evaluate(words));
@@ -125,7 +127,7 @@ describe('the keyboard', {concurrency: 2}, () => {
 
   test('the live region reads the help page, then the settings again', async () => {
     const page = await engine.open(pageUrl);
-    assert.ok(await waitFor(page, words, {want: (w) => w.startsWith('Sensibilidad')}));
+    assert.ok(await waitFor(page, words, {want: settled}));
     const settings = await page.evaluate(words);
     await page.press('F1');
     assert.ok(await waitFor(page, words,

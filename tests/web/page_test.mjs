@@ -247,10 +247,13 @@ test('the browser keeps its own shortcuts', async () => {
     });
   });
   const keys = [
-    ['F1', true], ['ArrowDown', true], ['a', true], ['Space', true], ['Tab', true],
+    ['F1', true], ['ArrowDown', true], ['a', true], ['Space', true],
     ['Backspace', true], ['Control+w', false], ['Control+t', false], ['Control+l', false],
     ['Control+r', false], ['Control+Shift+I', false], ['F11', false], ['Shift+Tab', false],
     ['Alt+ArrowLeft', false], ['Control+PageDown', false], ['Alt+Enter', false],
+    // Tab is the instrument's only while a number is typed (a11y_test.mjs); here it moves the
+    // focus on to the page's buttons, so it comes last.
+    ['Tab', false],
   ];
   for (const [key] of keys) {
     await page.press(key);
