@@ -26,14 +26,14 @@ RELEASE_PACKAGES=(dpkg-dev zip)
 # there by npm when one is missing (none downloads a browser of its own).
 ensure_page_driver() {
   command -v npm >/dev/null || ensure_packages npm
-  local driver
-  for driver in playwright-core puppeteer-core selenium-webdriver; do
-    if [ ! -f "$ROOT/tests/web/node_modules/$driver/package.json" ]; then
-      (cd "$ROOT/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
-        npm ci --no-audit --no-fund >&2)
-      return
-    fi
-  done
+  # npm writes its own copy of the lock into node_modules when it installs: one older than the
+  # lock file, or none, means a package was added or changed since.
+  local web="$ROOT/tests/web"
+  if [ ! -f "$web/node_modules/.package-lock.json" ] ||
+    [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+    (cd "$web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+      npm ci --no-audit --no-fund >&2)
+  fi
 }
 
 ensure_packages() {
