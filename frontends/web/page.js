@@ -9,7 +9,7 @@
 // writes them into a script of their own that comes before this one.
 var OscPage = (function() {
   var kWidth = 640, kHeight = 480;  // the 4:3 area, text mode (640 x 400) stretched over it
-  var kTouchSlack = 12;             // CSS pixels around a key box that a finger's tap still hits
+  var kTouchTarget = 44;            // CSS pixels across that a finger's tap on a key box hits
 
   var byId = document.getElementById.bind(document);
   var stage = byId('stage');
@@ -39,9 +39,22 @@ var OscPage = (function() {
   // tablets) it fills the area, since blocks a device pixel larger or smaller do not show there.
   // A stage smaller than the picture gets it smoothed, so that lines one pixel wide stay visible.
   // The picture is centred on whole device pixels.
+  // The number keys, when shown, take their room beside the picture or below it, whichever
+  // leaves the larger picture: they never cover it.
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
+    if (!pad.hidden) {
+      var padWidth = pad.offsetWidth * ratio, padHeight = pad.offsetHeight * ratio;
+      var beside = Math.min((width - padWidth) / kWidth, height / kHeight) >
+          Math.min(width / kWidth, (height - padHeight) / kHeight);
+      pad.classList.toggle('beside', beside);
+      if (beside) {
+        width = Math.max(0, width - padWidth);
+      } else {
+        height = Math.max(0, height - padHeight);
+      }
+    }
     var scale = Math.min(width / kWidth, height / kHeight);
     var shrunk = scale < 1;
     if (!shrunk && ratio < 2) scale = Math.floor(scale);
@@ -84,13 +97,16 @@ var OscPage = (function() {
     }
   }
 
-  // A tap or a click on the picture: the key of the key box under it, with some slack for a
-  // finger. The point goes to the program as fractions of the picture's size.
+  // A tap or a click on the picture: the key of the key box under it or, for a finger, of the
+  // nearest box within half a touch target of the point, so that even the smallest box is hit
+  // over kTouchTarget CSS pixels each way at the picture's scale. The point goes to the program
+  // as fractions of the picture's size; the slack is in the picture's pixels.
   function onPointer(event) {
     if (!ready || !event.isPrimary || event.button !== 0) return;
     var box = canvas.getBoundingClientRect();
+    var cssPerPixel = Math.min(box.width / canvas.width, box.height / canvas.height);
     var slack = event.pointerType === 'mouse' ? 0 :
-        Math.ceil(kTouchSlack * canvas.width / box.width);
+        Math.max(0, Math.ceil(kTouchTarget / 2 / cssPerPixel));
     var tapped = _osc_tap((event.clientX - box.left) / box.width,
                           (event.clientY - box.top) / box.height, slack);
     event.preventDefault();
@@ -223,7 +239,11 @@ var OscPage = (function() {
     // page's number keys.
     say: function(text, entering) {
       words.textContent = text;
-      pad.hidden = !(entering && (untyped || coarse.matches));
+      var hidden = !(entering && (untyped || coarse.matches));
+      if (pad.hidden !== hidden) {
+        pad.hidden = hidden;
+        fit();
+      }
     },
 
     // The picture on the canvas, unscaled, as a PNG file for the browser to download.
@@ -250,6 +270,7 @@ var OscPage = (function() {
       endedText.textContent = message ?
           'El programa se ha detenido: ' + message + '.' : 'El programa ha terminado.';
       pad.hidden = true;
+      fit();
       endedBox.hidden = false;
       // A run that a link's keys ended takes no keyboard from the page around a frame.
       if (topLevel || document.hasFocus()) again.focus();
