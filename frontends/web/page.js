@@ -24,6 +24,7 @@ var OscPage = (function() {
   var endedText = byId('ended-text');
   var again = byId('again');
   var refused = byId('refused');
+  var helpKeys = byId('help-keys');
 
   var ready = false;     // the program has started: keys can go to it
   var wake = null;       // ends the program's sleep, when a key may end it
@@ -103,6 +104,12 @@ var OscPage = (function() {
   // as fractions of the picture's size; the slack is in the picture's pixels.
   function onPointer(event) {
     if (!ready || !event.isPrimary || event.button !== 0) return;
+    // A tap on the help's page turns it.
+    if (!helpKeys.hidden) {
+      event.preventDefault();
+      pressKey('PageDown');
+      return;
+    }
     var box = canvas.getBoundingClientRect();
     var cssPerPixel = Math.min(box.width / canvas.width, box.height / canvas.height);
     var slack = event.pointerType === 'mouse' ? 0 :
@@ -121,8 +128,11 @@ var OscPage = (function() {
   // as that key's press would. The keyboard's focus goes back to the picture.
   function onKeyButton(event) {
     var button = event.target.closest('button[data-key]');
-    if (!button || !ready) return;
-    stringToUTF8(button.dataset.key, _osc_key_text(0), kKeyTextSize);
+    if (button && ready) pressKey(button.dataset.key);
+  }
+
+  function pressKey(key) {
+    stringToUTF8(key, _osc_key_text(0), kKeyTextSize);
     stringToUTF8('', _osc_key_text(1), kKeyTextSize);
     var typed = _osc_key(0) & kKeyTyped;
     canvas.focus({preventScroll: true});
@@ -175,6 +185,7 @@ var OscPage = (function() {
   document.addEventListener('keyup', onKey);
   canvas.addEventListener('pointerdown', onPointer);
   pad.addEventListener('click', onKeyButton);
+  helpKeys.addEventListener('click', onKeyButton);
   byId('help').addEventListener('click', onKeyButton);
   byId('full').addEventListener('click', toggleFullScreen);
   byId('full').hidden = !document.fullscreenEnabled;
@@ -270,6 +281,7 @@ var OscPage = (function() {
       endedText.textContent = message ?
           'El programa se ha detenido: ' + message + '.' : 'El programa ha terminado.';
       pad.hidden = true;
+      helpKeys.hidden = true;
       fit();
       endedBox.hidden = false;
       // A run that a link's keys ended takes no keyboard from the page around a frame.
@@ -285,6 +297,11 @@ var OscPage = (function() {
         canvas.focus();
         wakeUp();
       };
+    },
+
+    // The buttons that turn the help's pages show while they are shown.
+    helpShown: function(shown) {
+      helpKeys.hidden = !shown;
     },
 
     // On a touch screen (no keyboard, most likely), the help tells of taps.

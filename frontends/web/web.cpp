@@ -143,6 +143,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
   const TextScreen text = screen.text;
   const bool cursor_visible = screen.cursor_visible;
   const std::span<const help::Page> pages = WebHelpPages(page_.Touch());
+  page_.HelpShown(true);
   for (std::size_t page = 0; page < pages.size();) {
     PutHelpPage(pages, page, screen.text);
     screen.cursor_visible = false;
@@ -155,6 +156,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
       break;
     }
   }
+  page_.HelpShown(false);
   screen.text = text;
   screen.cursor_visible = cursor_visible;
   return Done{};

@@ -604,6 +604,32 @@ describe('touch on screens of every size', () => {
     await page.close();
   });
 
+  // Without a keyboard the help's pages turn by taps on the picture and by buttons shown only
+  // with them.
+  test('a tap turns the help\'s page, its buttons go back and leave', async () => {
+    const page = await openPage(pageUrl, {width: 360, height: 640, scale: 3, touch: true,
+                                          mobile: true});
+    await waitForPicture(page, firstScreen, 'the first screen');
+    assert.equal(await isHidden(page, '#help-keys'), true);
+    await page.tapElement('#help');
+    await waitForHelp(page);
+    await waitForShown(page, '#help-keys');
+    const firstPage = Buffer.from((await page.evaluate(
+        () => document.getElementById('screen').toDataURL('image/png'))).split(',')[1], 'base64');
+    const centre = await pagePoint(page, 320, 200);
+    await page.tap(centre.x, centre.y);
+    assert.ok(await waitFor(page, difference, {want: (d) => d !== ''}), 'the help page stays');
+    await page.tapElement('#help-back');
+    await waitForPicture(page, firstPage, 'the first help page after Página anterior');
+    await page.tapElement('#help-next');
+    assert.ok(await waitFor(page, difference, {want: (d) => d !== ''}), 'Siguiente turns nothing');
+    await page.tapElement('#help-leave');
+    await waitForPicture(page, firstScreen, 'the instrument after the help');
+    assert.equal(await isHidden(page, '#help-keys'), true);
+    await checkQuiet(page);
+    await page.close();
+  });
+
   // The number keys are a phone's, and never cover the picture, upright or across, small or large.
   for (const [width, height] of [[360, 640], [640, 360], [3840, 2160]]) {
     test(`the number keys stay off the picture at ${width} x ${height}`, async () => {
