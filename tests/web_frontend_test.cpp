@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/instrument.h"
@@ -66,8 +67,11 @@ class TestPage : public frontends::Page {
   }
   double Now() override { return now_; }
   bool Touch() override { return touch; }
+  void HelpShown(bool shown) override { help_shown.push_back({shown, frames.size()}); }
 
   bool touch = false;
+  // Each HelpShown, with the number of frames shown by then.
+  std::vector<std::pair<bool, std::size_t>> help_shown;
 
   struct Frame {
     std::vector<std::uint8_t> rgba;
@@ -178,6 +182,17 @@ TEST(WebFrontend, OnATouchScreenTheHelpTellsOfTaps) {
     frontends::PutHelpPage(frontends::WebHelpPages(touch), 0, help.text);
     EXPECT_TRUE(page.frames[1].rgba == Rgba(help));
   }
+}
+
+// The page hears of the help before its first page shows and after its last one, and of
+// nothing else.
+TEST(WebFrontend, ThePageHearsWhenTheHelpIsShown) {
+  TestPage page(Keys("<F1><Right><Esc><Left>"));
+  RunWeb(page);
+  // The first screen, help pages 1 and 2, the first screen again, Left's new time base.
+  ASSERT_EQ(page.frames.size(), 5u);
+  const std::vector<std::pair<bool, std::size_t>> expected = {{true, 1}, {false, 3}};
+  EXPECT_EQ(page.help_shown, expected);
 }
 
 TEST(WebFrontend, EveryHelpPageTurnsAndTheLastKeyLeaves) {

@@ -44,4 +44,8 @@ mergeInto(LibraryManager.library, {
   osc_page_touch: function() {
     return OscPage.touch() ? 1 : 0;
   },
+
+  osc_page_help_shown: function(shown) {
+    OscPage.helpShown(shown !== 0);
+  },
 });

@@ -29,6 +29,7 @@ int osc_page_query(char* buffer, int size);
 void osc_page_refuse(const char* message);
 void osc_page_ended(const char* message);
 int osc_page_touch();
+void osc_page_help_shown(int shown);
 }
 
 namespace {
@@ -47,6 +48,7 @@ class BrowserPage : public frontends::Page {
   }
   double Now() override { return emscripten_get_now(); }
   bool Touch() override { return osc_page_touch() != 0; }
+  void HelpShown(bool shown) override { osc_page_help_shown(shown ? 1 : 0); }
 };
 
 // The run in progress; none between the end of one and the start of the next.

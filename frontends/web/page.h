@@ -32,6 +32,10 @@ class Page {
 
   // Whether the page is on a touch screen, whose help tells taps for the keys it lacks.
   virtual bool Touch() = 0;
+
+  // The help's pages are shown from now on (true) or no more (false), for the page's buttons
+  // that turn them.
+  virtual void HelpShown(bool shown) = 0;
 };
 
 }  // namespace frontends

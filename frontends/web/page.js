@@ -9,7 +9,7 @@
 // writes them into a script of their own that comes before this one.
 var OscPage = (function() {
   var kWidth = 640, kHeight = 480;  // the 4:3 area, text mode (640 x 400) stretched over it
-  var kTouchSlack = 12;             // CSS pixels around a key box that a finger's tap still hits
+  var kTouchTarget = 44;            // CSS pixels across that a finger's tap on a key box hits
 
   var byId = document.getElementById.bind(document);
   var stage = byId('stage');
@@ -24,6 +24,7 @@ var OscPage = (function() {
   var endedText = byId('ended-text');
   var again = byId('again');
   var refused = byId('refused');
+  var helpKeys = byId('help-keys');
 
   var ready = false;     // the program has started: keys can go to it
   var wake = null;       // ends the program's sleep, when a key may end it
@@ -42,9 +43,22 @@ var OscPage = (function() {
   // tablets) it fills the area, since blocks a device pixel larger or smaller do not show there.
   // A stage smaller than the picture gets it smoothed, so that lines one pixel wide stay visible.
   // The picture is centred on whole device pixels.
+  // The number keys, when shown, take their room beside the picture or below it, whichever
+  // leaves the larger picture: they never cover it.
   function fit() {
     var ratio = window.devicePixelRatio || 1;
     var width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
+    if (!pad.hidden) {
+      var padWidth = pad.offsetWidth * ratio, padHeight = pad.offsetHeight * ratio;
+      var beside = Math.min((width - padWidth) / kWidth, height / kHeight) >
+          Math.min(width / kWidth, (height - padHeight) / kHeight);
+      pad.classList.toggle('beside', beside);
+      if (beside) {
+        width = Math.max(0, width - padWidth);
+      } else {
+        height = Math.max(0, height - padHeight);
+      }
+    }
     var scale = Math.min(width / kWidth, height / kHeight);
     var shrunk = scale < 1;
     if (!shrunk && ratio < 2) scale = Math.floor(scale);
@@ -88,13 +102,22 @@ var OscPage = (function() {
     }
   }
 
-  // A tap or a click on the picture: the key of the key box under it, with some slack for a
-  // finger. The point goes to the program as fractions of the picture's size.
+  // A tap or a click on the picture: the key of the key box under it or, for a finger, of the
+  // nearest box within half a touch target of the point, so that even the smallest box is hit
+  // over kTouchTarget CSS pixels each way at the picture's scale. The point goes to the program
+  // as fractions of the picture's size; the slack is in the picture's pixels.
   function onPointer(event) {
     if (!ready || !event.isPrimary || event.button !== 0) return;
+    // A tap on the help's page turns it.
+    if (!helpKeys.hidden) {
+      event.preventDefault();
+      pressKey('PageDown');
+      return;
+    }
     var box = canvas.getBoundingClientRect();
+    var cssPerPixel = Math.min(box.width / canvas.width, box.height / canvas.height);
     var slack = event.pointerType === 'mouse' ? 0 :
-        Math.ceil(kTouchSlack * canvas.width / box.width);
+        Math.max(0, Math.ceil(kTouchTarget / 2 / cssPerPixel));
     var tapped = _osc_tap((event.clientX - box.left) / box.width,
                           (event.clientY - box.top) / box.height, slack);
     event.preventDefault();
@@ -109,8 +132,11 @@ var OscPage = (function() {
   // as that key's press would. The keyboard's focus goes back to the picture.
   function onKeyButton(event) {
     var button = event.target.closest('button[data-key]');
-    if (!button || !ready) return;
-    stringToUTF8(button.dataset.key, _osc_key_text(0), kKeyTextSize);
+    if (button && ready) pressKey(button.dataset.key);
+  }
+
+  function pressKey(key) {
+    stringToUTF8(key, _osc_key_text(0), kKeyTextSize);
     stringToUTF8('', _osc_key_text(1), kKeyTextSize);
     var typed = _osc_key(0) & kKeyTyped;
     canvas.focus({preventScroll: true});
@@ -163,6 +189,7 @@ var OscPage = (function() {
   document.addEventListener('keyup', onKey);
   canvas.addEventListener('pointerdown', onPointer);
   pad.addEventListener('click', onKeyButton);
+  helpKeys.addEventListener('click', onKeyButton);
   byId('help').addEventListener('click', onKeyButton);
   byId('full').addEventListener('click', toggleFullScreen);
   byId('full').hidden = !document.fullscreenEnabled;
@@ -228,7 +255,11 @@ var OscPage = (function() {
     say: function(text, typing) {
       words.textContent = text;
       entering = typing;
-      pad.hidden = !(entering && (untyped || coarse.matches));
+      var hidden = !(entering && (untyped || coarse.matches));
+      if (pad.hidden !== hidden) {
+        pad.hidden = hidden;
+        fit();
+      }
     },
 
     // The picture on the canvas, unscaled, as a PNG file for the browser to download.
@@ -255,6 +286,8 @@ var OscPage = (function() {
       endedText.textContent = message ?
           'El programa se ha detenido: ' + message + '.' : 'El programa ha terminado.';
       pad.hidden = true;
+      helpKeys.hidden = true;
+      fit();
       endedBox.hidden = false;
       // A run that a link's keys ended takes no keyboard from the page around a frame.
       if (topLevel || document.hasFocus()) again.focus();
@@ -269,6 +302,11 @@ var OscPage = (function() {
         canvas.focus();
         wakeUp();
       };
+    },
+
+    // The buttons that turn the help's pages show while they are shown.
+    helpShown: function(shown) {
+      helpKeys.hidden = !shown;
     },
 
     // On a touch screen (no keyboard, most likely), the help tells of taps.

@@ -144,6 +144,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
   const TextScreen text = screen.text;
   const bool cursor_visible = screen.cursor_visible;
   const std::span<const help::Page> pages = WebHelpPages(page_.Touch());
+  page_.HelpShown(true);
   for (std::size_t page = 0; page < pages.size();) {
     PutHelpPage(pages, page, screen.text);
     help_words_ = HelpPageInWords(pages, page);
@@ -158,6 +159,7 @@ Status WebFrontend::RunCommand(std::string_view command, Screen& screen) {
     }
   }
   help_words_.clear();
+  page_.HelpShown(false);
   screen.text = text;
   screen.cursor_visible = cursor_visible;
   return Done{};

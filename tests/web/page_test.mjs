@@ -413,7 +413,7 @@ describe('touch, buttons, words, pictures and links', {concurrency: 4}, () => {
       script += kKeyBoxes[name].script;
       await waitForPicture(page, nativeScreenshot(`tap ${name}`, script), `a tap on ${name}`);
       await waitForShown(page, '#pad');
-      for (const digit of digits + '9←') await tapPad(page, digit);
+      for (const digit of digits + '9⌫') await tapPad(page, digit);
       await tapPad(page, 'Intro');
       script += `${digits}9<BS><Enter>`;
       await waitForPicture(page, nativeScreenshot(`typed ${name}`, script), `${digits} typed`);
@@ -578,4 +578,98 @@ test('the help button is F1 and the full-screen button fills the screen', async 
   assert.ok(await full('none'), 'the page still fills the screen');
   await checkQuiet(page);
   await page.close();
+});
+
+// One at a time: firefox loses taps on pages of a phone's size opened side by side.
+describe('touch on screens of every size', () => {
+  // A finger needs about 44 CSS pixels: on a phone's screen a tap that far from the middle of
+  // the smallest boxes still hits them, the nearest one.
+  test('a tap within a finger\'s reach of a small key box hits it', async () => {
+    const page = await openPage(pageUrl, {width: 360, height: 640, scale: 3, touch: true,
+                                          mobile: true});
+    await waitForPicture(page, firstScreen, 'the first screen');
+    let script = '';
+    // CSS pixels off the box's edge: above the box (dy < 0) or right of it (dx > 0).
+    for (const {name, dx, dy} of [{name: 'Up', dx: 0, dy: -16}, {name: 'T', dx: 17, dy: 0}]) {
+      const b = kKeyBoxes[name];
+      const r = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return {left: r.left, top: r.top, width: r.width, height: r.height};
+      });
+      const across = r.width / 640, down = r.height / 480;
+      const x = dx > 0 ? r.left + (b.x + b.width) * across + dx :
+                         r.left + (b.x + b.width / 2) * across;
+      const y = dy < 0 ? r.top + b.y * down + dy : r.top + (b.y + b.height / 2) * down;
+      await page.tap(x, y);
+      script += b.script;
+      await waitForPicture(page, nativeScreenshot(`reach ${name}`, script), `a tap near ${name}`);
+    }
+    await page.close();
+  });
+
+  // Without a keyboard the help's pages turn by taps on the picture and by buttons shown only
+  // with them.
+  test('a tap turns the help\'s page, its buttons go back and leave', async () => {
+    const page = await openPage(pageUrl, {width: 360, height: 640, scale: 3, touch: true,
+                                          mobile: true});
+    await waitForPicture(page, firstScreen, 'the first screen');
+    assert.equal(await isHidden(page, '#help-keys'), true);
+    await page.tapElement('#help');
+    await waitForHelp(page);
+    await waitForShown(page, '#help-keys');
+    const firstPage = Buffer.from((await page.evaluate(
+        () => document.getElementById('screen').toDataURL('image/png'))).split(',')[1], 'base64');
+    const centre = await pagePoint(page, 320, 200);
+    await page.tap(centre.x, centre.y);
+    assert.ok(await waitFor(page, difference, {want: (d) => d !== ''}), 'the help page stays');
+    await page.tapElement('#help-back');
+    await waitForPicture(page, firstPage, 'the first help page after Página anterior');
+    await page.tapElement('#help-next');
+    assert.ok(await waitFor(page, difference, {want: (d) => d !== ''}), 'Siguiente turns nothing');
+    await page.tapElement('#help-leave');
+    await waitForPicture(page, firstScreen, 'the instrument after the help');
+    assert.equal(await isHidden(page, '#help-keys'), true);
+    await checkQuiet(page);
+    await page.close();
+  });
+
+  // The number keys are a phone's, and never cover the picture, upright or across, small or large.
+  for (const [width, height] of [[360, 640], [640, 360], [3840, 2160]]) {
+    test(`the number keys stay off the picture at ${width} x ${height}`, async () => {
+      const page = await openPage(pageUrl, {width, height, touch: true});
+      await waitForPicture(page, firstScreen, 'the first screen');
+      await tapBox(page, 'T');
+      await waitForShown(page, '#pad');
+      const layout = await page.evaluate(() => {
+        const rect = (e) => {
+          const r = e.getBoundingClientRect();
+          return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+        };
+        return {
+          canvas: rect(document.getElementById('screen')),
+          keys: [...document.querySelectorAll('#pad button')].map((b) => ({
+            text: b.textContent, label: b.getAttribute('aria-label'), key: b.dataset.key,
+            ...rect(b)})),
+        };
+      });
+      const c = layout.canvas;
+      for (const k of layout.keys) {
+        const apart = k.right <= c.left || k.left >= c.right || k.bottom <= c.top ||
+            k.top >= c.bottom;
+        assert.ok(apart, `the number key ${k.text} covers the picture: ${JSON.stringify(k)} ` +
+                  `over ${JSON.stringify(c)}`);
+      }
+      const rows = [];
+      for (const k of layout.keys) {
+        const row = rows.find((r) => Math.abs(r.top - k.top) < 1);
+        if (row) row.texts.push(k.text); else rows.push({top: k.top, texts: [k.text]});
+      }
+      assert.deepEqual(rows.sort((a, b) => a.top - b.top).map((r) => r.texts.join(' ')),
+                       ['1 2 3', '4 5 6', '7 8 9', '. 0 ⌫', 'Intro Cancelar']);
+      const erase = layout.keys.find((k) => k.text === '⌫');
+      assert.deepEqual([erase.label, erase.key], ['Borrar', 'Backspace']);
+      assert.equal(layout.keys.find((k) => k.text === 'Cancelar').key, 'Escape');
+      await page.close();
+    });
+  }
 });
