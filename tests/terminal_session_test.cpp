@@ -332,8 +332,10 @@ class TerminalSession : public testing::Test {
     started_ = true;
   }
 
+  // The folder goes, with its copies of the programs, unless the test failed and it tells why.
   void TearDown() override {
     if (started_) Tmux("kill-server");
+    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
   }
 
   std::string Tmux(const std::string& arguments) {
@@ -1087,8 +1089,10 @@ class HelpOnTheTerminal : public testing::Test {
     started_ = true;
   }
 
+  // The folder goes, with its copies of the programs, unless the test failed and it tells why.
   void TearDown() override {
     if (started_) Tmux("kill-server");
+    if (!dir_.empty() && !HasFailure()) std::filesystem::remove_all(dir_);
   }
 
   std::string Tmux(const std::string& arguments) {
