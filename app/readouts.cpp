@@ -30,10 +30,10 @@ Readout AmplitudeReadout() {
   return {"###", static_cast<float>(1000 * static_cast<double>(AmplitudeVpp)), "mVpp"};
 }
 
-// The readout at row 12 from `column`, and the line end that leaves the cursor at column 1 of
-// row 13. Nothing is cleared first: both forms of a readout are equally wide.
-void PrintReadout(int column, const Readout& readout) {
-  display::SetCursor(12, column);
+// The readout in its cells, and the line end that leaves the cursor at column 1 of the next row.
+// Nothing is cleared first: both forms of a readout are equally wide.
+void PrintReadout(const ReadoutCells& cells, const Readout& readout) {
+  display::SetCursor(cells.row, cells.first);
   display::PrintFormatted(readout.picture, readout.number);
   display::PrintText(" ");
   display::PrintText(readout.unit);
@@ -53,9 +53,9 @@ std::string Shown(const Readout& readout) {
 
 }  // namespace
 
-void ShowFrequency() { PrintReadout(71, FrequencyReadout()); }
+void ShowFrequency() { PrintReadout(kFrequencyCells, FrequencyReadout()); }
 
-void ShowAmplitude() { PrintReadout(2, AmplitudeReadout()); }
+void ShowAmplitude() { PrintReadout(kAmplitudeCells, AmplitudeReadout()); }
 
 void DescribeSettings() {
   display::DescribeScreen("Sensibilidad " + Shown(VoltLabel[TableIndex(VoltIdx)]) +

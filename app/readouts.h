@@ -2,6 +2,16 @@
 
 namespace app {
 
+// The text cells of a readout on the panel: row 12, from `first` to `last` column. A worksheet
+// or a practice hides exactly these to keep the signal's values from the student.
+struct ReadoutCells {
+  int row;
+  int first;
+  int last;
+};
+inline constexpr ReadoutCells kFrequencyCells{12, 71, 79};
+inline constexpr ReadoutCells kAmplitudeCells{12, 2, 9};
+
 // Prints FrequencyHz at row 12, columns 71 to 79: "######" Hz below 1000, "###.#" KHz from 1000.
 void ShowFrequency();
 

@@ -4,6 +4,7 @@
 
 #include "app/state.h"
 #include "display/display.h"
+#include "display/image/picture.h"
 #include "display/services.h"
 #include "tests/support/text_cells.h"
 
@@ -78,6 +79,30 @@ TEST_F(Readouts, ANormalWidthLeavesTheOverflowsPp) {
   app::AmplitudeVpp = 3;
   app::ShowAmplitude();
   EXPECT_TRUE(CellsShow(12, 2, "   3 Vpppp"));
+}
+
+// Blanking the readouts' cells takes every pixel of the widest readouts and nothing around them.
+TEST_F(Readouts, TheirCellsHoldTheWholeReadoutAndNothingElse) {
+  display::FillBox(0, 0, 639, 479, 1);
+  app::FrequencyHz = 200000;
+  app::AmplitudeVpp = 150;
+  app::ShowFrequency();
+  app::ShowAmplitude();
+  display::IndexedImage image = display::RenderScreen(display::services().screen);
+  for (const app::ReadoutCells& cells : {app::kFrequencyCells, app::kAmplitudeCells}) {
+    display::BlankCells(image, cells.row, cells.first, cells.last);
+  }
+  auto inside = [](int x, int y, const app::ReadoutCells& cells) {
+    return y / 16 + 1 == cells.row && x / 8 + 1 >= cells.first && x / 8 + 1 <= cells.last;
+  };
+  int wrong = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const bool blank = inside(x, y, app::kFrequencyCells) || inside(x, y, app::kAmplitudeCells);
+      wrong += image.at(x, y) != (blank ? 0 : 1) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The words say each setting as the panel shows it, without the blanks that align it, and the

@@ -36,6 +36,18 @@ IndexedImage RenderScreen(const Screen& screen) {
   return image;
 }
 
+void BlankCells(IndexedImage& image, int row, int first, int last) {
+  if (image.width != Surface::kWidth || image.height != Surface::kHeight) return;
+  const int left = std::max(0, (first - 1) * kGlyphWidth);
+  const int right = std::min(image.width, last * kGlyphWidth);
+  const int top = std::max(0, (row - 1) * kGlyphHeight);
+  const int bottom = std::min(image.height, row * kGlyphHeight);
+  for (int y = top; y < bottom && left < right; ++y) {
+    std::fill_n(image.pixels.data() + static_cast<std::size_t>(y) * image.width + left,
+                right - left, std::uint8_t{0});
+  }
+}
+
 std::vector<std::uint8_t> ToRgb(const IndexedImage& image) {
   std::vector<std::uint8_t> rgb(image.pixels.size() * 3);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {

@@ -21,6 +21,11 @@ struct IndexedImage {
 // Text mode: foreground bits 0-3, background bits 4-6; the blink bit shows as steady.
 IndexedImage RenderScreen(const Screen& screen);
 
+// Blanks the cells of text row `row` from column `first` to `last` of a graphics-mode picture
+// (8 x 16 pixels each, from 1) as a blank printed there would: the black of a cell's background.
+// Cells outside the screen are left out; a text-mode picture is left as it is.
+void BlankCells(IndexedImage& image, int row, int first, int last);
+
 // RGB bytes, three per pixel, row by row.
 std::vector<std::uint8_t> ToRgb(const IndexedImage& image);
 
