@@ -138,6 +138,23 @@ std::vector<PixelBox> ReadoutBoxes(int scale) {
   return boxes;
 }
 
+// The picture with the readouts' cells made colour 0. Each had some ink, or the picture would
+// show nothing hidden.
+display::IndexedImage ReadoutsEmptied(display::IndexedImage picture, int scale) {
+  for (const PixelBox& box : ReadoutBoxes(scale)) {
+    int inked = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) {
+        std::uint8_t& pixel = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+        if (pixel != 0) ++inked;
+        pixel = 0;
+      }
+    }
+    EXPECT_GT(inked, 0) << "the readout at x " << box.left << " shows nothing to hide";
+  }
+  return picture;
+}
+
 // A worksheet's pictures, the <Foto> ones and the final one, are those of the same script without
 // --hide-readouts but for the two readouts' cells, which are empty: colour 0, at any scale.
 TEST_F(CliTest, HiddenReadoutsAreEmptyCellsInEveryPictureAtEveryScale) {
@@ -145,8 +162,8 @@ TEST_F(CliTest, HiddenReadoutsAreEmptyCellsInEveryPictureAtEveryScale) {
   for (const int scale : {1, 3}) {
     const std::string times = std::to_string(scale);
     SCOPED_TRACE("--scale " + times);
-    const auto name = [&times](const std::string& stem, const std::string& end) {
-      return TempFile(stem + times + end);
+    const auto name = [&times](std::string stem, const std::string& end) {
+      return TempFile(stem.append(times).append(end));
     };
     for (const std::string stem : {"clase", "hoja"}) {
       for (const char* end : {"-1.png", "-2.png", ".png"}) std::remove(name(stem, end).c_str());
@@ -167,19 +184,8 @@ TEST_F(CliTest, HiddenReadoutsAreEmptyCellsInEveryPictureAtEveryScale) {
       ASSERT_TRUE(sheet) << sheet.failure().message;
       ASSERT_EQ(shown->width, 640 * scale);
       ASSERT_EQ(shown->height, 480 * scale);
-      display::IndexedImage expected = *shown;
-      for (const PixelBox& box : ReadoutBoxes(scale)) {
-        int inked = 0;
-        for (int y = box.top; y < box.bottom; ++y) {
-          for (int x = box.left; x < box.right; ++x) {
-            std::uint8_t& pixel = expected.pixels[static_cast<std::size_t>(y) * expected.width + x];
-            if (pixel != 0) ++inked;
-            pixel = 0;
-          }
-        }
-        EXPECT_GT(inked, 0) << "the readout at x " << box.left << " shows nothing to hide";
-      }
-      EXPECT_TRUE(testing_support::SamePicture(expected, *sheet, name("clase", end)));
+      EXPECT_TRUE(
+          testing_support::SamePicture(ReadoutsEmptied(*shown, scale), *sheet, name("clase", end)));
     }
   }
 }
