@@ -16,7 +16,6 @@
 #include "cli/options.h"
 #include "cli/output_files.h"
 #include "display/errors.h"
-#include "display/image/picture.h"
 #include "display/program.h"
 #include "display/result.h"
 #include "display/services.h"
@@ -95,7 +94,7 @@ bool OpenOutputs(const cli::Options& options, std::uint64_t pictures, Outputs& o
     }
   }
   if (options.screenshot && !cli::PictureRuleOf(options).refused) {
-    outputs.pictures.emplace(*options.screenshot, PictureScale(options));
+    outputs.pictures.emplace(*options.screenshot, PictureScale(options), options.hide_readouts);
     // The folder is the final picture's, checked as that one was opened; the longest name is the
     // last one's.
     const std::string last = cli::PictureName(*options.screenshot, static_cast<int>(pictures));
@@ -157,8 +156,10 @@ Ran Run(std::unique_ptr<display::Frontend> frontend, std::unique_ptr<display::Ke
 }
 
 // The screen the run ended on, as --screenshot asks, --scale times its size.
-display::Status SaveScreenshot(sys::OutputFile& file, int scale) {
-  OSC_TRY(sys::WritePng(file, display::RenderScreen(display::services().screen), scale));
+display::Status SaveScreenshot(sys::OutputFile& file, const cli::Options& options) {
+  OSC_TRY(sys::WritePng(file,
+                        cli::PictureToWrite(display::services().screen, options.hide_readouts),
+                        PictureScale(options)));
   OSC_TRY(file.Commit());
   return file.Close();
 }
@@ -200,7 +201,7 @@ int Finish(const cli::Options& options, const Ran& ran, Outputs& outputs) {
   if (outcome.ending == display::Ending::kClosed) return outcome.exit_status;
   int status = PicturesWritten(outputs) ? 0 : kExitFailure;
   if (outputs.screenshot) {
-    const display::Status saved = SaveScreenshot(*outputs.screenshot, PictureScale(options));
+    const display::Status saved = SaveScreenshot(*outputs.screenshot, options);
     if (!saved) {
       Complain(saved.failure().message);
       status = kExitFailure;

@@ -57,9 +57,16 @@ constexpr OptionEntry kOptions[] = {
      .dash_is_standard = true,
      .help = "guarda las teclas pulsadas como guion",
      .text = &Options::record},
+    {.name = "--hide-readouts",
+     .starts_usage_line = true,
+     .help = "deja en blanco las lecturas de frecuencia y amplitud\n"
+             "en las im\u00e1genes de --screenshot (hojas de ejercicios)",
+     .only_with = "headless",
+     .needs = "--screenshot",
+     .needs_because = "que guarda las im\u00e1genes",
+     .flag = [](Options& options) { options.hide_readouts = true; }},
     {.name = "--help",
      .alias = "-h",
-     .starts_usage_line = true,
      .help = "muestra esta ayuda",
      .flag = [](Options& options) { options.help = true; }},
     {.name = "--version",
@@ -259,6 +266,12 @@ display::Result<Options> ParseOptions(const std::vector<std::string>& args) {
         options.frontend->name == row->not_with) {
       return Failure{std::string(row->name) + " no vale con --" + std::string(row->not_with) +
                      ", " + std::string(row->not_with_because)};
+    }
+    if (!row->needs.empty() &&
+        std::none_of(options.given.begin(), options.given.end(),
+                     [row](const OptionEntry* other) { return other->name == row->needs; })) {
+      return Failure{std::string(row->name) + " solo vale con " + std::string(row->needs) + ", " +
+                     std::string(row->needs_because)};
     }
   }
   return options;

@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::string> screenshot;
   frontends::FrontendSettings settings;  // --scale N (0: the largest that fits), --fullscreen
   std::optional<std::string> record;
+  bool hide_readouts = false;  // --hide-readouts
   bool help = false;
   bool version = false;
   std::vector<const OptionEntry*> given;  // the rows of the options named, in their order
@@ -53,6 +54,9 @@ struct OptionEntry {
   // A front-end named that the option does not go with, and why.
   std::string_view not_with{};
   std::string_view not_with_because{};
+  // Another option of the table that must be given too, and why.
+  std::string_view needs{};
+  std::string_view needs_because{};
   int min = 0, max = 0;  // of a number
   // Where the value goes, as `value` says: a text or a file's name is kept as given.
   std::optional<std::string> Options::*text = nullptr;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/readouts.h"
 #include "display/image/picture.h"
 #include "system/png_file.h"
 
@@ -217,9 +218,20 @@ std::string PictureName(std::string_view screenshot, int n) {
   return std::string(stem) + "-" + std::to_string(n) + std::string(extension);
 }
 
+display::IndexedImage PictureToWrite(const display::Screen& screen, bool hide_readouts) {
+  display::IndexedImage picture = display::RenderScreen(screen);
+  if (hide_readouts) {
+    for (const app::ReadoutCells& cells : {app::kFrequencyCells, app::kAmplitudeCells}) {
+      display::BlankCells(picture, cells.row, cells.first, cells.last);
+    }
+  }
+  return picture;
+}
+
 void ScriptPictures::Take(const display::Screen& screen) {
   const std::string path = PictureName(screenshot_, ++taken_);
-  const display::Status written = sys::WritePng(path, display::RenderScreen(screen), scale_);
+  const display::Status written =
+      sys::WritePng(path, PictureToWrite(screen, hide_readouts_), scale_);
   if (!written) failures_.push_back(written.failure());
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "display/image/picture.h"
 #include "display/input/key_script.h"
 #include "display/result.h"
 #include "display/screen.h"
@@ -59,14 +60,18 @@ display::PictureRule PictureRuleOf(const Options& options);
 // "-n" before its ".png" (clase.png gives clase-1.png, clase-2.png...).
 std::string PictureName(std::string_view screenshot, int n);
 
+// The picture of the screen as --screenshot and the <Foto> marks write it: with `hide_readouts`
+// (--hide-readouts), the frequency and amplitude readouts blanked as empty cells.
+display::IndexedImage PictureToWrite(const display::Screen& screen, bool hide_readouts);
+
 // The pictures of a script's <Foto> marks, one PNG file each, numbered from the --screenshot
-// name, `scale` times the screen's size; each replaces an older file of its name only once it is
-// complete, as --screenshot does. A picture that cannot be written is told afterwards, and the
-// session goes on.
+// name, `scale` times the screen's size, as PictureToWrite makes them; each replaces an older file
+// of its name only once it is complete, as --screenshot does. A picture that cannot be written is
+// told afterwards, and the session goes on.
 class ScriptPictures {
  public:
-  ScriptPictures(std::string screenshot, int scale)
-      : screenshot_(std::move(screenshot)), scale_(scale) {}
+  ScriptPictures(std::string screenshot, int scale, bool hide_readouts)
+      : screenshot_(std::move(screenshot)), scale_(scale), hide_readouts_(hide_readouts) {}
 
   void Take(const display::Screen& screen);
   // Why each picture that could not be written was not.
@@ -75,6 +80,7 @@ class ScriptPictures {
  private:
   std::string screenshot_;
   int scale_;
+  bool hide_readouts_;
   int taken_ = 0;
   std::vector<display::Failure> failures_;
 };

@@ -7,6 +7,7 @@
 #include <deque>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/state.h"
@@ -124,6 +125,134 @@ TEST_F(CliTest, ThePicturesOfAScriptAtScaleAndWhenOneCannotBeWritten) {
   EXPECT_TRUE(sys::ReadPng(blocked));
 }
 
+// The cells of the frequency readout and of the amplitude readout, text row 12, columns 71 to 79
+// and 2 to 9 (8 x 16 pixels each, from 1), as pixel boxes of a picture `scale` times the screen.
+struct PixelBox {
+  int left, top, right, bottom;  // right and bottom just past the box
+};
+std::vector<PixelBox> ReadoutBoxes(int scale) {
+  std::vector<PixelBox> boxes;
+  for (const auto& [first, last] : {std::pair{71, 79}, std::pair{2, 9}}) {
+    boxes.push_back({(first - 1) * 8 * scale, 11 * 16 * scale, last * 8 * scale, 12 * 16 * scale});
+  }
+  return boxes;
+}
+
+// The picture with the readouts' cells made colour 0. Each had some ink, or the picture would
+// show nothing hidden.
+display::IndexedImage ReadoutsEmptied(display::IndexedImage picture, int scale) {
+  for (const PixelBox& box : ReadoutBoxes(scale)) {
+    int inked = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) {
+        std::uint8_t& pixel = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+        if (pixel != 0) ++inked;
+        pixel = 0;
+      }
+    }
+    EXPECT_GT(inked, 0) << "the readout at x " << box.left << " shows nothing to hide";
+  }
+  return picture;
+}
+
+// A worksheet's pictures, the <Foto> ones and the final one, are those of the same script without
+// --hide-readouts but for the two readouts' cells, which are empty: colour 0, at any scale.
+TEST_F(CliTest, HiddenReadoutsAreEmptyCellsInEveryPictureAtEveryScale) {
+  const std::string script = "<Foto><Left><Left><Left><Left>F2500<Enter><Foto><Up>T0.5<Enter>";
+  for (const int scale : {1, 3}) {
+    const std::string times = std::to_string(scale);
+    SCOPED_TRACE("--scale " + times);
+    const auto name = [&times](std::string stem, const std::string& end) {
+      return TempFile(stem.append(times).append(end));
+    };
+    for (const std::string stem : {"clase", "hoja"}) {
+      for (const char* end : {"-1.png", "-2.png", ".png"}) std::remove(name(stem, end).c_str());
+    }
+    const Finished plain = Osciloscopio(
+        {"--headless", "--keys", script, "--scale", times, "--screenshot", name("clase", ".png")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const Finished hidden = Osciloscopio({"--headless", "--keys", script, "--scale", times,
+                                          "--screenshot", name("hoja", ".png"), "--hide-readouts"});
+    EXPECT_EQ(hidden.status, 0) << hidden.err;
+    EXPECT_EQ(hidden.out, "");
+    EXPECT_EQ(hidden.err, "");
+    for (const char* end : {"-1.png", "-2.png", ".png"}) {
+      SCOPED_TRACE(end);
+      const display::Result<display::IndexedImage> shown = sys::ReadPng(name("clase", end)),
+                                                   sheet = sys::ReadPng(name("hoja", end));
+      ASSERT_TRUE(shown) << shown.failure().message;
+      ASSERT_TRUE(sheet) << sheet.failure().message;
+      ASSERT_EQ(shown->width, 640 * scale);
+      ASSERT_EQ(shown->height, 480 * scale);
+      EXPECT_TRUE(
+          testing_support::SamePicture(ReadoutsEmptied(*shown, scale), *sheet, name("clase", end)));
+    }
+  }
+}
+
+// A picture of the closing notice in text mode has no readouts: it is the same with
+// --hide-readouts, as is the notice written to the standard output.
+TEST_F(CliTest, HiddenReadoutsLeaveATextScreenAsItIs) {
+  std::vector<Finished> runs;
+  for (const std::string stem : {"clase", "hoja"}) {
+    const std::string png = TempFile(stem + ".png");
+    for (const std::string& name : {png, TempFile(stem + "-1.png")}) std::remove(name.c_str());
+    std::vector<std::string> args{"--headless", "--keys", "<Esc><Foto>", "--screenshot", png};
+    if (stem == "hoja") args.emplace_back("--hide-readouts");
+    runs.push_back(Osciloscopio(args));
+    EXPECT_EQ(runs.back().status, 0) << runs.back().err;
+  }
+  EXPECT_NE(runs[0].out, "");
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  for (const char* end : {"-1.png", ".png"}) {
+    SCOPED_TRACE(end);
+    const display::Result<display::IndexedImage> shown = sys::ReadPng(TempFile("clase"s + end)),
+                                                 sheet = sys::ReadPng(TempFile("hoja"s + end));
+    ASSERT_TRUE(shown) << shown.failure().message;
+    ASSERT_TRUE(sheet) << sheet.failure().message;
+    EXPECT_EQ(shown->height, 400);
+    EXPECT_TRUE(testing_support::SamePicture(*shown, *sheet, TempFile("clase"s + end)));
+  }
+}
+
+// --hide-readouts goes only with --headless and --screenshot; anywhere else it is refused before
+// anything starts or is written.
+TEST_F(CliTest, HiddenReadoutsGoOnlyWithAHeadlessScreenshot) {
+  const std::string png = TempFile("hoja.png"), record = TempFile("record");
+  const std::string only_headless = "osciloscopio: --hide-readouts solo vale con --headless\n";
+  const std::string only_screenshot =
+      "osciloscopio: --hide-readouts solo vale con --screenshot, que guarda las "
+      "im\u00e1genes\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    bool usage;  // the usage lines follow the complaint
+  } cases[] = {
+      {{"--window", "--hide-readouts", "--screenshot", png}, only_headless, false},
+      {{"--hide-readouts", "--terminal", "--screenshot", png}, only_headless, false},
+      // No front-end named: the window or the terminal, or none that can run here.
+      {{"--hide-readouts", "--screenshot", png, "--keys", "<Esc>"}, only_headless, false},
+      {{"--headless", "--keys", "<Esc>", "--hide-readouts", "--record", record},
+       only_screenshot,
+       true},
+      {{"--hide-readouts", "--window"}, only_screenshot, true},
+      {{"--terminal", "--hide-readouts"}, only_screenshot, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::remove(png.c_str());
+    std::remove(record.c_str());
+    const Finished run = Osciloscopio(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(0, c.message.size()), c.message) << run.err;
+    EXPECT_EQ(run.err.find("Uso: osciloscopio") != std::string::npos, c.usage) << run.err;
+    struct stat written {};
+    EXPECT_NE(stat(png.c_str(), &written), 0) << "the picture was written";
+    EXPECT_NE(stat(record.c_str(), &written), 0) << "the recording was written";
+  }
+}
+
 TEST_F(CliTest, BadScriptsAreRefusedBeforeTheStart) {
   const std::string png = TempFile("screen.png");
   const std::string script = TempFile("script");
@@ -237,7 +366,7 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
       "Uso: osciloscopio [--headless | --window | --terminal] [--keys GUION | --keys-file "
       "ARCHIVO]\n"
       "                  [--screenshot ARCHIVO.png] [--scale N] [--fullscreen] [--record ARCHIVO]\n"
-      "                  [--help] [--version]\n";
+      "                  [--hide-readouts] [--help] [--version]\n";
   const Finished help = Osciloscopio({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(
@@ -256,6 +385,8 @@ TEST_F(CliTest, TheHelpAndTheUsageWordForWord) {
           "  --scale N              ventana, o imagen de --headless, de N veces 640 x 480\n"
           "  --fullscreen           ventana a pantalla completa\n"
           "  --record ARCHIVO       guarda las teclas pulsadas como guion\n"
+          "  --hide-readouts        deja en blanco las lecturas de frecuencia y amplitud\n"
+          "                         en las im\u00e1genes de --screenshot (hojas de ejercicios)\n"
           "  --help                 muestra esta ayuda\n"
           "  --version              muestra la versi\u00f3n\n"
           "\n"

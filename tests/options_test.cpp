@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontends/frontends.h"
@@ -20,8 +22,16 @@ bool TakesFile(const OptionEntry& row) {
   return row.value == Value::kInputFile || row.value == Value::kOutputFile;
 }
 
+// The row of the table that has that name; null if none has.
+const OptionEntry* RowNamed(std::string_view name) {
+  for (const OptionEntry& row : cli::OptionTable()) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
 // The option with a value it takes, if it takes one.
-std::vector<std::string> Given(const OptionEntry& row) {
+std::vector<std::string> Alone(const OptionEntry& row) {
   std::vector<std::string> args{std::string(row.name)};
   if (TakesValue(row))
     args.push_back(row.value == Value::kNumber ? std::to_string(row.max) : "a.png");
@@ -32,6 +42,19 @@ std::vector<std::string> Joined(std::vector<std::string> first,
                                 const std::vector<std::string>& then) {
   first.insert(first.end(), then.begin(), then.end());
   return first;
+}
+
+// The option as Alone gives it, then the option it needs, if it needs one.
+std::vector<std::string> Given(const OptionEntry& row) {
+  const OptionEntry* needed = RowNamed(row.needs);
+  return needed != nullptr ? Joined(Alone(row), Alone(*needed)) : Alone(row);
+}
+
+// The rows of the options Given(row) names, in their order.
+std::vector<const OptionEntry*> GivenRows(const OptionEntry& row) {
+  std::vector<const OptionEntry*> rows{&row};
+  if (const OptionEntry* needed = RowNamed(row.needs)) rows.push_back(needed);
+  return rows;
 }
 
 std::string Refusal(const std::vector<std::string>& args) {
@@ -77,7 +100,7 @@ TEST(OptionsTest, EveryOptionIsTakenOnce) {
     SCOPED_TRACE(row.name);
     const display::Result<cli::Options> parsed = cli::ParseOptions(Given(row));
     ASSERT_TRUE(parsed) << parsed.failure().message;
-    EXPECT_EQ(parsed->given, std::vector<const OptionEntry*>{&row});
+    EXPECT_EQ(parsed->given, GivenRows(row));
     if (row.text != nullptr) {
       EXPECT_EQ((*parsed).*row.text, Given(row)[1]);
     }
@@ -156,17 +179,50 @@ TEST(OptionsTest, TheFrontEndsAnOptionGoesWith) {
       EXPECT_EQ(Refusal(Joined(Given(row), {named})), refused);
       const display::Result<cli::Options> alone = cli::ParseOptions(Given(row));
       ASSERT_TRUE(alone);
-      const display::Status fits = cli::CheckOnlyWith(*alone, &frontend);
-      EXPECT_EQ(fits.ok(), row.only_with.empty() || row.only_with == frontend.name);
-      if (!fits) {
-        EXPECT_EQ(fits.failure().message,
-                  std::string(row.name) + " solo vale con --" + std::string(row.only_with));
+      // The first option given that goes only with another front-end is the one refused.
+      std::string refusal;
+      for (const OptionEntry* given : GivenRows(row)) {
+        if (!given->only_with.empty() && given->only_with != frontend.name) {
+          refusal = std::string(given->name) + " solo vale con --" + std::string(given->only_with);
+          break;
+        }
       }
+      const display::Status fits = cli::CheckOnlyWith(*alone, &frontend);
+      EXPECT_EQ(fits ? "" : fits.failure().message, refusal);
     }
     const display::Result<cli::Options> alone = cli::ParseOptions(Given(row));
     ASSERT_TRUE(alone);
-    EXPECT_EQ(cli::CheckOnlyWith(*alone, nullptr).ok(), row.only_with.empty());
+    EXPECT_EQ(cli::CheckOnlyWith(*alone, nullptr).ok(),
+              std::ranges::all_of(GivenRows(row), [](const OptionEntry* given) {
+                return given->only_with.empty();
+              }));
   }
+}
+
+// An option that needs another is refused without it, whatever front-end is named, and taken with
+// it before or after.
+TEST(OptionsTest, AnOptionIsRefusedWithoutTheOptionItNeeds) {
+  int needing = 0;
+  for (const OptionEntry& row : cli::OptionTable()) {
+    if (row.needs.empty()) continue;
+    SCOPED_TRACE(row.name);
+    ++needing;
+    const OptionEntry* needed = RowNamed(row.needs);
+    ASSERT_NE(needed, nullptr) << row.needs << " is no option of the table";
+    ASSERT_NE(needed, &row);
+    const std::string refused = std::string(row.name) + " solo vale con " + std::string(row.needs) +
+                                ", " + std::string(row.needs_because);
+    EXPECT_EQ(Refusal(Alone(row)), refused);
+    for (const frontends::FrontendEntry& frontend : frontends::Frontends()) {
+      SCOPED_TRACE(frontend.name);
+      const std::string named = "--" + std::string(frontend.name);
+      EXPECT_EQ(Refusal(Joined({named}, Alone(row))), refused);
+      EXPECT_EQ(Refusal(Joined(Alone(row), {named})), refused);
+    }
+    EXPECT_EQ(Refusal(Joined(Alone(*needed), Alone(row))), "");
+    EXPECT_EQ(Refusal(Joined(Alone(row), Alone(*needed))), "");
+  }
+  EXPECT_GT(needing, 0) << "--hide-readouts needs --screenshot";
 }
 
 }  // namespace
