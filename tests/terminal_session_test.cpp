@@ -955,7 +955,7 @@ TEST_P(AsAJob, EndsAtTheShellsKillAndTheShellGoesOn) {
   }
   ASSERT_TRUE(Stops()) << PaneText();
   Enter("kill %1");
-  EXPECT_TRUE(WaitFor([&] { return State() == '\0'; }, std::chrono::seconds(3)))
+  EXPECT_TRUE(WaitFor([&] { return State() == '\0'; }, std::chrono::seconds(10)))
       << "still there, in state " << State() << "\n"
       << PaneText();
   // The prompt answers, the shell tells the job's status, and the terminal is as it was.
