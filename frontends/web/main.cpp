@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/instrument.h"
+#include "app/readouts.h"
 #include "display/errors.h"
 #include "display/program.h"
 #include "frontends/web/key_event.h"
@@ -30,6 +31,8 @@ void osc_page_refuse(const char* message);
 void osc_page_ended(const char* message);
 int osc_page_touch();
 void osc_page_help_shown(int shown);
+void osc_page_practice(int on);
+unsigned osc_page_random();
 }
 
 namespace {
@@ -117,6 +120,38 @@ EMSCRIPTEN_KEEPALIVE void osc_save() { Save(); }
 // The key script of every key the program has been given in this run.
 EMSCRIPTEN_KEEPALIVE const char* osc_played() {
   return current != nullptr ? current->played().c_str() : "";
+}
+
+// Whether the measured value of a quantity (0 the frequency in hertz, 1 the amplitude in volts
+// peak to peak) is the practice's within its tolerance: -1 too low, 0 right, 1 too high; 2 when
+// no practice is on.
+EMSCRIPTEN_KEEPALIVE int osc_practice_check(int /*quantity*/, double /*value*/) { return 2; }
+
+// The practice is over: F and T work again and the words say all four settings.
+EMSCRIPTEN_KEEPALIVE void osc_practice_finish() {}
+
+// The code of the practice on show, a random one's with its drawn signal; "" when none.
+EMSCRIPTEN_KEEPALIVE const char* osc_practice_code() { return ""; }
+
+// The code of a practice for the teacher's form; "" when the values cannot make one, and then
+// osc_practice_why says why.
+EMSCRIPTEN_KEEPALIVE const char* osc_practice_make(double /*frequency_hz*/,
+                                                   double /*amplitude_vpp*/,
+                                                   int /*tolerance_percent*/, int /*volt_idx*/,
+                                                   int /*time_idx*/) {
+  return "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char* osc_practice_why() { return ""; }
+
+// The text cells of the two readouts a practice hides: row, first and last column of the
+// frequency's, then of the amplitude's.
+EMSCRIPTEN_KEEPALIVE const int* osc_readout_cells() {
+  static const int kCells[] = {
+      app::kFrequencyCells.row, app::kFrequencyCells.first, app::kFrequencyCells.last,
+      app::kAmplitudeCells.row, app::kAmplitudeCells.first, app::kAmplitudeCells.last,
+  };
+  return kCells;
 }
 
 }  // extern "C"
