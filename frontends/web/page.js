@@ -499,7 +499,7 @@ var OscPage = (function() {
     practice: function(on) {
       if (on && answer.hidden) {
         var asked = new URLSearchParams(location.search).get('practica');
-        random = asked === 'azar' || /^.\0{6}/.test(record(asked));
+        random = /^azar$/i.test(asked) || /^.\0{6}/.test(record(asked));
         byId('answer-margin').textContent =
             record(UTF8ToString(_osc_practice_code())).charCodeAt(7);
         answer.hidden = false;

@@ -51,7 +51,8 @@ const states = [
    ready: (page) => waitFor(page, words, {want: settled})},
   {name: 'a number typed', query: keys('F'),
    ready: (page) => waitFor(page, words, {want: 'Frecuencia:'})},
-  {name: 'the help', query: keys('<F1>'), ready: (page) => waitFor(page, canvasHeight, {want: 400})},
+  {name: 'the help', query: keys('<F1>'),
+   ready: (page) => waitFor(page, canvasHeight, {want: 400})},
   {name: 'the end', query: keys('<Esc>'),
    ready: (page) => waitFor(page, shown, {arg: 'ended', timeout: kNoticeTime})},
   {name: 'a practice, F refused and an answer judged', query: '?practica=azar',
@@ -104,8 +105,10 @@ describe('axe-core finds nothing', {concurrency: 4}, () => {
   }
 });
 
+// A closed <details>'s content may keep its boxes, but takes no focus.
 const focusable = () => [...document.querySelectorAll('button, input, [tabindex]')]
-    .filter((e) => e.getClientRects().length > 0 && !e.disabled)
+    .filter((e) => e.getClientRects().length > 0 && !e.disabled &&
+            !e.closest('details:not([open]) > :not(summary)'))
     .map((e) => e.id || e.textContent);
 const active = () => document.activeElement.id || document.activeElement.textContent;
 

@@ -54,8 +54,9 @@ let screenshots = 0;
 function nativeScreenshot(script) {
   const file = path.join(folder, `${++screenshots}.png`);
   const env = {...process.env, PATH: `${path.dirname(nativePath)}:${process.env.PATH}`};
-  const run = spawnSync(nativePath, ['--headless', '--keys', script.replaceAll('<F1><Esc>', '<F1>'),
-                                     '--screenshot', file], {env, encoding: 'utf8'});
+  const keys = script.replaceAll('<F1><Esc>', '<F1>');
+  const run = spawnSync(nativePath, ['--headless', '--keys', keys, '--screenshot', file],
+                        {env, encoding: 'utf8'});
   assert.equal(run.status, 0, `the native program failed: ${run.stderr}`);
   return fs.readFileSync(file);
 }
@@ -131,8 +132,9 @@ async function saved(page, act) {
 function sameAsBlanked(page, url, cells) {
   return page.evaluate(async ({url, cells}) => {
     const bytes = Uint8Array.from(atob(url.split(',')[1]), (c) => c.charCodeAt(0));
-    const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}),
-                                           {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const bitmap = await createImageBitmap(
+        new Blob([bytes], {type: 'image/png'}),
+        {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     canvas.getContext('2d').drawImage(bitmap, 0, 0);
     const got = canvas.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height);
@@ -313,18 +315,22 @@ describe('a practice', {concurrency: 3}, () => {
 });
 
 describe('links', {concurrency: 4}, () => {
+  // Once over, a practice drawn at random offers another.
   const good = [
-    ['a signal given', kCode, '5'],
-    ['a random one with its own tolerance', encode({tolerance: 12}), '12'],
-    ['the smallest and largest values', encode({frequency: {m: 1, e: 0}, amplitude: {m: 15, e: 1},
-                                                tolerance: 20}), '20'],
+    {name: 'a signal given', query: kCode, margin: '5', random: false},
+    {name: 'the smallest and largest values', margin: '20', random: false,
+     query: encode({frequency: {m: 1, e: 0}, amplitude: {m: 15, e: 1}, tolerance: 20})},
+    {name: 'a random one with its own tolerance', query: encode({tolerance: 12}), margin: '12',
+     random: true},
+    {name: 'azar in capitals', query: 'AZAR', margin: '5', random: true},
   ];
-  for (const [name, query, margin] of good) {
+  for (const {name, query, margin, random} of good) {
     test(`${name}: the practice starts`, async () => {
       const page = await openPractice(query);
       assert.equal(await text(page, 'answer-margin'), margin);
       await checkPicture(page, name);
-      assert.equal(await isShown(page, 'answer'), true);
+      await page.clickElement('#solution');
+      assert.equal(await isShown(page, 'another'), random);
       await page.close();
     });
   }
@@ -346,7 +352,9 @@ describe('links', {concurrency: 4}, () => {
       const page = await engine.open(`${pageUrl}?practica=${query}`);
       assert.ok(await waitFor(page, shown, {arg: 'refused'}), 'no refusal');
       assert.match(await text(page, 'refused'), /\?practica=/);
-      for (const id of ['stage', 'answer', 'controls']) assert.equal(await isShown(page, id), false);
+      for (const id of ['stage', 'answer', 'controls']) {
+        assert.equal(await isShown(page, id), false, id);
+      }
       await page.close();
     });
   }
