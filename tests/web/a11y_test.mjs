@@ -46,6 +46,9 @@ const shown = (id) => !document.getElementById(id).hidden;
 const settled = (w) => w.startsWith('Sensibilidad');
 const keys = (script) => `?keys=${encodeURIComponent(script)}`;
 const practice = (page) => waitFor(page, shown, {arg: 'cover'});
+// Firefox loses clicks on pages of a phone's size side by side: the page's controls are clicked
+// from the page.
+const click = (page, selector) => page.evaluate((s) => document.querySelector(s).click(), selector);
 const states = [
   {name: 'the first screen', query: keys(''),
    ready: (page) => waitFor(page, words, {want: settled})},
@@ -62,21 +65,21 @@ const states = [
      await page.evaluate(() => {
        document.getElementById('answer-frequency').value = '1,5';
      });
-     await page.clickElement('#check');
+     await click(page, '#check');
      return waitFor(page, () => document.getElementById('practice-note').textContent,
                     {want: (t) => t.includes('Intentos: 1')});
    }},
   {name: 'a practice over', query: '?practica=azar',
    ready: async (page) => {
      if (!await practice(page)) return false;
-     await page.clickElement('#solution');
+     await click(page, '#solution');
      return waitFor(page, shown, {arg: 'another'});
    }},
   {name: 'the teacher\'s form and its link', query: '',
    ready: async (page) => {
-     await page.clickElement('#maker summary');
-     await page.clickElement('#make-random');
-     await page.clickElement('#make button');
+     for (const selector of ['#maker summary', '#make-random', '#make button']) {
+       await click(page, selector);
+     }
      return waitFor(page, shown, {arg: 'make-out'});
    }},
 ];
@@ -158,28 +161,6 @@ describe('the keyboard', {concurrency: 2}, () => {
     await page.close();
   });
 
-  test('in a practice, Tab goes from the picture to the answer, and Enter checks it', async () => {
-    const page = await engine.open(`${pageUrl}?practica=azar`);
-    assert.ok(await practice(page));
-    assert.equal(await page.evaluate(active), 'screen');
-    for (const [key, want] of [['Tab', 'answer-frequency'], ['1', 'answer-frequency'],
-                               ['Tab', 'answer-frequency-unit'], ['Tab', 'answer-amplitude'],
-                               ['2', 'answer-amplitude']]) {
-      await page.press(key);
-      assert.equal(await page.evaluate(active), want, `after ${key}`);
-    }
-    await page.press('Enter');
-    assert.ok(await waitFor(page, () => document.getElementById('practice-note').textContent,
-                            {want: (t) => /^Frecuencia: .*Tensión: .*Intentos: 1\.$/.test(t)}),
-              await page.evaluate(() => document.getElementById('practice-note').textContent));
-    await page.evaluate(() => document.getElementById('screen').focus());
-    const passed = await tabRound(page);
-    for (const control of ['check', 'solution', 'link']) {
-      assert.ok(passed.includes(control), `${control} is skipped: ${passed.join(', ')}`);
-    }
-    await page.close();
-  });
-
   test('the live region reads the help page, then the settings again', async () => {
     const page = await engine.open(pageUrl);
     assert.ok(await waitFor(page, words, {want: settled}));
@@ -193,4 +174,27 @@ describe('the keyboard', {concurrency: 2}, () => {
     assert.ok(await waitFor(page, words, {want: settings}), await page.evaluate(words));
     await page.close();
   });
+});
+
+// Apart from the others: firefox moves the focus with Tab only in the window in front.
+test('in a practice, Tab goes from the picture to the answer, and Enter checks it', async () => {
+  const page = await engine.open(`${pageUrl}?practica=azar`);
+  assert.ok(await practice(page));
+  assert.equal(await page.evaluate(active), 'screen');
+  for (const [key, want] of [['Tab', 'answer-frequency'], ['1', 'answer-frequency'],
+                             ['Tab', 'answer-frequency-unit'], ['Tab', 'answer-amplitude'],
+                             ['2', 'answer-amplitude']]) {
+    await page.press(key);
+    assert.equal(await page.evaluate(active), want, `after ${key}`);
+  }
+  await page.press('Enter');
+  assert.ok(await waitFor(page, () => document.getElementById('practice-note').textContent,
+                          {want: (t) => /^Frecuencia: .*Tensión: .*Intentos: 1\.$/.test(t)}),
+            await page.evaluate(() => document.getElementById('practice-note').textContent));
+  await page.evaluate(() => document.getElementById('screen').focus());
+  const passed = await tabRound(page);
+  for (const control of ['check', 'solution', 'link']) {
+    assert.ok(passed.includes(control), `${control} is skipped: ${passed.join(', ')}`);
+  }
+  await page.close();
 });

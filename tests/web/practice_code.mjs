@@ -49,3 +49,13 @@ export function plain({m, e}) {
   const point = digits.length + e;
   return `${digits.slice(0, point)}.${digits.slice(point)}`.replace(/\.?0+$/, '') || '0';
 }
+
+// The keys that set a practice up on the instrument, typed before any other: F, its frequency,
+// Enter; T, its amplitude, Enter; then the arrows from the first screen's settings (VoltIdx 6,
+// TimeIdx 11) to the starting ones, where given.
+export function practiceKeys({frequency, amplitude, volt, time}) {
+  const steps = (from, to, finer, coarser) =>
+    to < 0 ? '' : (to > from ? finer : coarser).repeat(Math.abs(to - from));
+  return `F${plain(frequency)}<Enter>T${plain(amplitude)}<Enter>` +
+      steps(6, volt, '<Up>', '<Down>') + steps(11, time, '<Right>', '<Left>');
+}

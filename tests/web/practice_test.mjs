@@ -20,7 +20,7 @@ import {pathToFileURL} from 'node:url';
 
 import {launch} from './engines/index.mjs';
 import {expect, sleep, waitFor, waitForPicture} from './picture.mjs';
-import {decode, encode, plain} from './practice_code.mjs';
+import {decode, encode, plain, practiceKeys} from './practice_code.mjs';
 
 const pagePath = path.resolve(process.env.OSC_PAGE ?? 'build/web/osciloscopio.html');
 const nativePath = path.resolve(process.env.OSC_NATIVE ?? 'build/test/bin/osciloscopio');
@@ -62,7 +62,8 @@ function nativeScreenshot(script) {
 }
 
 const played = (page) => page.evaluate(() => UTF8ToString(_osc_played()));
-const text = (page, id) => page.evaluate((i) => document.getElementById(i).textContent, id);
+const textOf = (id) => document.getElementById(id).textContent;
+const text = (page, id) => page.evaluate(textOf, id);
 const shown = (id) => {
   const element = document.getElementById(id);
   return !element.hidden && element.getClientRects().length > 0;
@@ -70,9 +71,16 @@ const shown = (id) => {
 const isShown = (page, id) => page.evaluate(shown, id);
 const coverShown = (page) => isShown(page, 'cover');
 
-// The canvas holds the native picture of every key the page was given.
+// Every key the instrument was given: the practice's own, which the page leaves out of its
+// session's keys, set up the signal of its code.
+async function typed(page) {
+  const code = await page.evaluate(() => UTF8ToString(_osc_practice_code()));
+  return practiceKeys(decode(code)) + await played(page);
+}
+
+// The canvas holds the native picture of every key the instrument was given.
 async function checkPicture(page, what) {
-  await waitForPicture(page, nativeScreenshot(await played(page)), what);
+  await waitForPicture(page, nativeScreenshot(await typed(page)), what);
 }
 
 // Each edge of each part of the cover is the edge of its readout's cells, mapped through the
@@ -189,9 +197,7 @@ describe('a practice', {concurrency: 3}, () => {
     // A scale of a device pixel and a half, where the engine sets one: the edges fall between
     // device pixels.
     const page = await openPractice(kCode, {width: 1100, height: 900, scale: 1.5});
-    const keys = await played(page);
-    assert.ok(keys.startsWith(`F${plain(kPractice.frequency)}<Enter>` +
-                              `T${plain(kPractice.amplitude)}<Enter>`), keys);
+    assert.equal(await typed(page), 'F2500<Enter>T2.5<Enter><Down><Down><Left><Left><Left>');
     await checkPicture(page, 'the first screen');
     await checkCover(page, 'the first screen');
     for (const key of ['ArrowLeft', 'ArrowUp', 'ArrowUp']) await page.press(key);
@@ -211,7 +217,7 @@ describe('a practice', {concurrency: 3}, () => {
     // F and T, typed or tapped, leave the signal and the picture as they are.
     const before = await played(page);
     await page.press('f');
-    assert.ok(await waitFor(page, text, {arg: 'practice-note', want: kRefusedKey}),
+    assert.ok(await waitFor(page, textOf, {arg: 'practice-note', want: kRefusedKey}),
               'F says nothing');
     await page.evaluate(() => {
       document.getElementById('practice-note').textContent = '';
@@ -221,7 +227,7 @@ describe('a practice', {concurrency: 3}, () => {
       return {x: r.left + 548 * r.width / 640, y: r.top + 151 * r.height / 480};
     });
     await page.click(box.x, box.y);
-    assert.ok(await waitFor(page, text, {arg: 'practice-note', want: kRefusedKey}),
+    assert.ok(await waitFor(page, textOf, {arg: 'practice-note', want: kRefusedKey}),
               'a click on F says nothing');
     await page.press('T');
     await sleep(200);
@@ -234,11 +240,10 @@ describe('a practice', {concurrency: 3}, () => {
     await page.clickElement('#link');
     const link = await page.evaluate(() => document.getElementById('link-out').value);
     assert.equal(link, `${pageUrl}?practica=${kCode}`);
-    await expect(page, nativeScreenshot(await played(page)));
     const ways = [['Guardar imagen', () => page.clickElement('#save')]];
     if (engineName === 'chromium') ways.push(['Impr Pant', () => page.press('PrintScreen')]);
     for (const [what, act] of ways) {
-      await expect(page, nativeScreenshot(await played(page)));
+      await expect(page, nativeScreenshot(await typed(page)));
       assert.equal(await sameAsBlanked(page, await saved(page, act), kCells), '', what);
     }
     assert.deepEqual(await page.errors(), []);
@@ -286,30 +291,6 @@ describe('a practice', {concurrency: 3}, () => {
     assert.ok(await waitFor(page, () => document.getElementById('words').textContent,
                             {want: 'Frecuencia:'}), 'F does not ask for the frequency');
     assert.deepEqual(await page.errors(), []);
-    await page.close();
-  });
-
-  test('Ver solución ends a random one, and Otra draws another', async () => {
-    const page = await openPractice('azar', {width: 360, height: 640});
-    assert.equal(await text(page, 'answer-margin'), '5');
-    await page.clickElement('#link');
-    const drawn = decode(new URL(await page.evaluate(
-        () => document.getElementById('link-out').value)).searchParams.get('practica'));
-    assert.equal(drawn.tolerance, 5);
-    assert.ok(drawn.frequency.m > 0 && drawn.amplitude.m > 0, JSON.stringify(drawn));
-    await checkPicture(page, 'a random practice');
-    await page.clickElement('#solution');
-    assert.match(await text(page, 'practice-note'), /^Práctica terminada/);
-    assert.equal(await coverShown(page), false);
-    await page.evaluate(() => {
-      window.oscBefore = true;
-    });
-    await page.clickElement('#another');
-    assert.ok(await waitForLoad(page, () => !window.oscBefore &&
-                                !document.getElementById('cover').hidden), 'no other practice');
-    assert.equal(await text(page, 'practice-note'), '');
-    assert.equal(await isShown(page, 'another'), false);
-    await checkPicture(page, 'another random practice');
     await page.close();
   });
 });
@@ -368,7 +349,7 @@ test('the teacher\'s form makes the links that the tests\' decoder reads', async
       document.getElementById('make-text').textContent = '';
     });
     await page.clickElement('#make button');
-    assert.ok(await waitFor(page, text, {arg: 'make-text', want: (t) => t !== ''}),
+    assert.ok(await waitFor(page, textOf, {arg: 'make-text', want: (t) => t !== ''}),
               'the form says nothing');
     const link = await page.evaluate(() => {
       const out = document.getElementById('make-out');
@@ -416,4 +397,43 @@ test('the teacher\'s form makes the links that the tests\' decoder reads', async
   assert.match(await opened.evaluate(() => document.getElementById('words').textContent),
                /^Sensibilidad 100 mV por división; base de tiempos 1 ms por división/);
   await opened.close();
+});
+
+// On a phone, apart from the others: firefox loses taps on pages of a phone's size opened side by
+// side. WebKitGTK's taps are a finger's pointer events dispatched from the page
+// (engines/webkit.mjs).
+test('on a phone, a random practice is tapped through: F refused, the solution, another',
+     async () => {
+  const page = await openPractice('azar', {width: 360, height: 640, scale: 3, touch: true,
+                                           mobile: true});
+  assert.equal(await text(page, 'answer-margin'), '5');
+  await checkPicture(page, 'a random practice');
+  await checkCover(page, 'a random practice');
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {x: r.left + 548 * r.width / 640, y: r.top + 151 * r.height / 480};
+  });
+  await page.tap(box.x, box.y);
+  assert.ok(await waitFor(page, textOf, {arg: 'practice-note', want: kRefusedKey}),
+            'a tap on F says nothing');
+  assert.equal(await isShown(page, 'pad'), false);
+
+  await page.tapElement('#link');
+  const drawn = decode(new URL(await page.evaluate(
+      () => document.getElementById('link-out').value)).searchParams.get('practica'));
+  assert.equal(drawn.tolerance, 5);
+  assert.ok(drawn.frequency.m > 0 && drawn.amplitude.m > 0, JSON.stringify(drawn));
+  await page.tapElement('#solution');
+  assert.match(await text(page, 'practice-note'), /^Práctica terminada/);
+  assert.equal(await coverShown(page), false);
+  await page.evaluate(() => {
+    window.oscBefore = true;
+  });
+  await page.tapElement('#another');
+  assert.ok(await waitForLoad(page, () => !window.oscBefore &&
+                              !document.getElementById('cover').hidden), 'no other practice');
+  assert.equal(await text(page, 'practice-note'), '');
+  assert.equal(await isShown(page, 'another'), false);
+  await checkPicture(page, 'another random practice');
+  await page.close();
 });
