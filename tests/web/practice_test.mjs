@@ -198,6 +198,26 @@ describe('a practice', {concurrency: 3}, () => {
     // device pixels.
     const page = await openPractice(kCode, {width: 1100, height: 900, scale: 1.5});
     assert.equal(await typed(page), 'F2500<Enter>T2.5<Enter><Down><Down><Left><Left><Left>');
+    // Checked at every frame from here on: the cover shows while the graphics screen does, on the
+    // frequency's first cell, never a frame behind the picture.
+    await page.evaluate(() => {
+      window.oscLate = [];
+      const canvas = document.getElementById('screen');
+      const cover = document.getElementById('cover');
+      const frame = () => {
+        const r = canvas.getBoundingClientRect();
+        const part = cover.children[0].getBoundingClientRect();
+        const off = Math.max(Math.abs(part.left - r.left - 560 * r.width / 640),
+                             Math.abs(part.top - r.top - 176 * r.height / 480));
+        if ((canvas.height === 480) === cover.hidden) {
+          window.oscLate.push(`the cover ${cover.hidden ? 'hidden' : 'shown'} on ${canvas.height}`);
+        } else if (!cover.hidden && off > 1 / devicePixelRatio + 1e-6) {
+          window.oscLate.push(`the cover ${off} px off`);
+        }
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
     await checkPicture(page, 'the first screen');
     await checkCover(page, 'the first screen');
     for (const key of ['ArrowLeft', 'ArrowUp', 'ArrowUp']) await page.press(key);
@@ -213,6 +233,7 @@ describe('a practice', {concurrency: 3}, () => {
       await page.setViewport(width, height);
       await checkCover(page, `at ${width} x ${height}`);
     }
+    assert.deepEqual(await page.evaluate(() => window.oscLate.slice(0, 3)), []);
 
     // F and T, typed or tapped, leave the signal and the picture as they are.
     const before = await played(page);
