@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -149,7 +150,7 @@ std::optional<PracticeNumber> NumberOf(double value) {
   for (int exponent = kLargestExponent; exponent >= kSmallestExponent; --exponent) {
     const double scaled = Scaled(value, exponent);
     if (!(scaled >= 0 && scaled < kLargestMantissa + 1)) continue;
-    const PracticeNumber number{static_cast<int>(scaled + 0.5), exponent};
+    const PracticeNumber number{static_cast<int>(std::nearbyint(scaled)), exponent};
     if (Value(number) == value) return Shortest(number);
   }
   return std::nullopt;
@@ -186,7 +187,7 @@ PracticeNumber DrawNumber(PracticeNumber low, double decades, std::uint64_t& sta
   const double value = Value({low.mantissa, low.exponent + whole}) * TenToThe(at - whole);
   int exponent = kSmallestExponent;
   while (Scaled(value, exponent) >= 99.5) ++exponent;
-  return Shortest({static_cast<int>(Scaled(value, exponent) + 0.5), exponent});
+  return Shortest({static_cast<int>(std::nearbyint(Scaled(value, exponent))), exponent});
 }
 
 // The ranges a random signal is drawn from. From 1 Hz to 100 kHz some time base shows a period
@@ -202,16 +203,8 @@ void AddKeys(std::deque<std::string>& keys, std::string_view key, int times) {
   for (int i = 0; i < times; ++i) keys.push_back(std::string(key));
 }
 
-}  // namespace
-
-Result<Practice> DecodePractice(std::string_view code) {
-  // "azar" in any case: a bit 0x20 more turns only A, Z and R into a, z and r.
-  constexpr std::string_view kRandom = "azar";
-  if (code.size() == kRandom.size() &&
-      std::equal(code.begin(), code.end(), kRandom.begin(),
-                 [](char c, char lower) { return (c | 0x20) == lower; })) {
-    return Practice{};
-  }
+// The bytes of a code of the right characters and length, its checksum not yet looked at.
+Result<Record> RecordOf(std::string_view code) {
   for (const char c : code) {
     if (kAlphabet.find(c) == std::string_view::npos) {
       std::string what = "el c\u00f3digo lleva \u00ab";
@@ -235,6 +228,20 @@ Result<Practice> DecodePractice(std::string_view code) {
       record[3 * group + i] = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
     }
   }
+  return record;
+}
+
+}  // namespace
+
+Result<Practice> DecodePractice(std::string_view code) {
+  // "azar" in any case: a bit 0x20 more turns only A, Z and R into a, z and r.
+  constexpr std::string_view kRandom = "azar";
+  if (code.size() == kRandom.size() &&
+      std::equal(code.begin(), code.end(), kRandom.begin(),
+                 [](char c, char lower) { return (c | 0x20) == lower; })) {
+    return Practice{};
+  }
+  OSC_ASSIGN_OR_RETURN(const Record record, RecordOf(code));
   if (Crc(record.data(), kRecordSize - 2) != (record[10] << 8 | record[11])) {
     return Refusal("el c\u00f3digo no es correcto", kBadCopy);
   }
