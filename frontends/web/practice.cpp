@@ -327,8 +327,7 @@ Practice DrawPractice(Practice practice, std::uint32_t seed) {
 
 std::string DecimalText(PracticeNumber number) {
   std::string digits = std::to_string(number.mantissa);
-  if (number.exponent >= 0)
-    return digits + std::string(static_cast<std::size_t>(number.exponent), '0');
+  if (number.exponent >= 0) return digits.append(static_cast<std::size_t>(number.exponent), '0');
   const std::size_t decimals = static_cast<std::size_t>(-number.exponent);
   if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
   digits.insert(digits.size() - decimals, 1, '.');
