@@ -136,7 +136,7 @@ var OscPage = (function() {
     // Keys pressed on the page's own controls stay theirs.
     var target = event.target;
     if (!released && target !== canvas && target.closest &&
-        target.closest('button, input, select, summary, a')) {
+        target.closest('button, input, select, a')) {
       return;
     }
     if (event.key === 'Tab' && !entering) return;
@@ -352,6 +352,11 @@ var OscPage = (function() {
   // A new signal: a random practice draws one at each load.
   byId('another').addEventListener('click', function() {
     location.reload();
+  });
+  byId('maker').addEventListener('click', function(event) {
+    var shown = byId('make').hidden;
+    byId('make').hidden = !shown;
+    event.target.setAttribute('aria-expanded', shown);
   });
   byId('make').addEventListener('submit', makePractice);
   var signal = byId('answer-fields').cloneNode(true);

@@ -77,7 +77,7 @@ const states = [
    }},
   {name: 'the teacher\'s form and its link', query: '',
    ready: async (page) => {
-     for (const selector of ['#maker summary', '#make-random', '#make button']) {
+     for (const selector of ['#maker', '#make-random', '#make button']) {
        await click(page, selector);
      }
      return waitFor(page, shown, {arg: 'make-out'});
@@ -108,10 +108,8 @@ describe('axe-core finds nothing', {concurrency: 4}, () => {
   }
 });
 
-// A closed <details>'s content may keep its boxes, but takes no focus.
 const focusable = () => [...document.querySelectorAll('button, input, [tabindex]')]
-    .filter((e) => e.getClientRects().length > 0 && !e.disabled &&
-            !e.closest('details:not([open]) > :not(summary)'))
+    .filter((e) => e.getClientRects().length > 0 && !e.disabled)
     .map((e) => e.id || e.textContent);
 const active = () => document.activeElement.id || document.activeElement.textContent;
 
@@ -127,7 +125,8 @@ async function tabRound(page) {
   assert.fail(`Tab never came back to the picture: ${passed.join(', ')}`);
 }
 
-describe('the keyboard', {concurrency: 2}, () => {
+// One at a time: firefox's Tab leaves the page's last control only in the window in front.
+describe('the keyboard', () => {
   test('Tab reaches every control and comes back to the picture', async () => {
     const page = await engine.open(pageUrl);
     assert.ok(await waitFor(page, words, {want: settled}));
@@ -161,6 +160,28 @@ describe('the keyboard', {concurrency: 2}, () => {
     await page.close();
   });
 
+  test('in a practice, Tab goes from the picture to the answer, and Enter checks it', async () => {
+    const page = await engine.open(`${pageUrl}?practica=azar`);
+    assert.ok(await practice(page));
+    assert.equal(await page.evaluate(active), 'screen');
+    for (const [key, want] of [['Tab', 'answer-frequency'], ['1', 'answer-frequency'],
+                               ['Tab', 'answer-frequency-unit'], ['Tab', 'answer-amplitude'],
+                               ['2', 'answer-amplitude']]) {
+      await page.press(key);
+      assert.equal(await page.evaluate(active), want, `after ${key}`);
+    }
+    await page.press('Enter');
+    assert.ok(await waitFor(page, () => document.getElementById('practice-note').textContent,
+                            {want: (t) => /^Frecuencia: .*Tensión: .*Intentos: 1\.$/.test(t)}),
+              await page.evaluate(() => document.getElementById('practice-note').textContent));
+    await page.evaluate(() => document.getElementById('screen').focus());
+    const passed = await tabRound(page);
+    for (const control of ['check', 'solution', 'link']) {
+      assert.ok(passed.includes(control), `${control} is skipped: ${passed.join(', ')}`);
+    }
+    await page.close();
+  });
+
   test('the live region reads the help page, then the settings again', async () => {
     const page = await engine.open(pageUrl);
     assert.ok(await waitFor(page, words, {want: settled}));
@@ -174,27 +195,4 @@ describe('the keyboard', {concurrency: 2}, () => {
     assert.ok(await waitFor(page, words, {want: settings}), await page.evaluate(words));
     await page.close();
   });
-});
-
-// Apart from the others: firefox moves the focus with Tab only in the window in front.
-test('in a practice, Tab goes from the picture to the answer, and Enter checks it', async () => {
-  const page = await engine.open(`${pageUrl}?practica=azar`);
-  assert.ok(await practice(page));
-  assert.equal(await page.evaluate(active), 'screen');
-  for (const [key, want] of [['Tab', 'answer-frequency'], ['1', 'answer-frequency'],
-                             ['Tab', 'answer-frequency-unit'], ['Tab', 'answer-amplitude'],
-                             ['2', 'answer-amplitude']]) {
-    await page.press(key);
-    assert.equal(await page.evaluate(active), want, `after ${key}`);
-  }
-  await page.press('Enter');
-  assert.ok(await waitFor(page, () => document.getElementById('practice-note').textContent,
-                          {want: (t) => /^Frecuencia: .*Tensión: .*Intentos: 1\.$/.test(t)}),
-            await page.evaluate(() => document.getElementById('practice-note').textContent));
-  await page.evaluate(() => document.getElementById('screen').focus());
-  const passed = await tabRound(page);
-  for (const control of ['check', 'solution', 'link']) {
-    assert.ok(passed.includes(control), `${control} is skipped: ${passed.join(', ')}`);
-  }
-  await page.close();
 });

@@ -364,7 +364,9 @@ describe('links', {concurrency: 4}, () => {
 
 test('the teacher\'s form makes the links that the tests\' decoder reads', async () => {
   const page = await engine.open(pageUrl);
-  await page.clickElement('#maker summary');
+  await page.clickElement('#maker');
+  assert.equal(await page.evaluate(() => document.getElementById('maker')
+                                       .getAttribute('aria-expanded')), 'true');
   const made = async () => {
     await page.evaluate(() => {
       document.getElementById('make-text').textContent = '';
