@@ -231,6 +231,13 @@ describe('a practice', {concurrency: 3}, () => {
     await checkCover(page, 'after the help');
     for (const [width, height] of [[500, 800], [1600, 700]]) {
       await page.setViewport(width, height);
+      // The window takes its size, and the page fits the picture to it, a moment later.
+      const fitted = ({width, height}) => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return innerWidth === width && innerHeight === height &&
+            Math.abs(r.left + r.right - width) <= 2;
+      };
+      assert.ok(await waitFor(page, fitted, {arg: {width, height}}), 'the picture stays');
       await checkCover(page, `at ${width} x ${height}`);
     }
     assert.deepEqual(await page.evaluate(() => window.oscLate.slice(0, 3)), []);
