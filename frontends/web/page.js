@@ -107,11 +107,11 @@ var OscPage = (function() {
   function placeCover() {
     cover.hidden = !(practising && canvas.height === kHeight);
     if (cover.hidden) return;
+    var at = function(pixel, across) {  // a pixel's edge, in device pixels from the picture's
+      return across ? Math.round(pixel * area.width / kWidth) :
+                      Math.round(pixel * area.height / kHeight);
+    };
     readoutBoxes().forEach(function(box, i) {
-      var at = function(pixel, across) {
-        return across ? Math.round(pixel * area.width / kWidth) :
-                        Math.round(pixel * area.height / kHeight);
-      };
       var left = at(box[0], true), top = at(box[1], false);
       var style = cover.children[i].style;
       style.left = (area.x + left) / area.ratio + 'px';
