@@ -20,7 +20,8 @@ void ShowAmplitude();
 
 // Describes the four settings in words for the front-ends (display::DescribeScreen), each as the
 // panel shows it: sensitivity and time base as their labels, frequency and amplitude as their
-// readouts. Draws nothing.
+// readouts. Draws nothing. The sensitivity and the time base come first, each setting joined to
+// the next by "; ", so that the words without the signal's values are the first two parts.
 void DescribeSettings();
 
 }  // namespace app

@@ -61,6 +61,7 @@ osc_test(web_frontend_test NODE osc_app osc_web osc_help osc_test_session osc_te
 osc_test(web_help_screen_test AYUDA osc_web osc_help osc_pty)
 osc_test(web_keys_test NODE osc_web)
 osc_test(web_link_test NODE osc_web)
+osc_test(web_practice_test NODE osc_app osc_web osc_test_session)
 osc_test(window_frontend_test osc_window osc_window_parts osc_window_module osc_decorators
          osc_png_reader osc_test_pictures osc_test_support)
 osc_test(window_keys_test osc_window_parts)

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/instrument.h"
+#include "app/readouts.h"
 #include "display/errors.h"
 #include "display/image/picture.h"
 #include "display/input/key_script.h"
 #include "display/program.h"
 #include "display/services.h"
 #include "frontends/web/help_screen.h"
+#include "frontends/web/practice.h"
 #include "frontends/web/web.h"
 #include "help/help_pages.h"
 #include "tests/support/session.h"
@@ -288,9 +290,9 @@ TEST(WebFrontend, AfterTheEndKeysAreDroppedAndThereIsNoInterpreter) {
 }
 
 // A tap on the key box of `key` as the screen shows it: at its centre, or `beyond` pixels to the
-// right of its right edge; whether it typed a key goes to `typed`.
-TestPage::Action TapBox(const std::string& key, std::vector<bool>& typed, int beyond = 0,
-                        int slack = 0) {
+// right of its right edge; what became of it goes to `typed`.
+TestPage::Action TapBox(const std::string& key, std::vector<frontends::Typed>& typed,
+                        int beyond = 0, int slack = 0) {
   return [key, &typed, beyond, slack](frontends::WebFrontend& frontend) {
     for (const display::KeyBox& box : display::services().screen.key_boxes) {
       if (box.key != key) continue;
@@ -324,12 +326,12 @@ TEST(WebFrontend, ATapOnAKeyBoxDoesWhatItsKeyDoes) {
     SCOPED_TRACE(c.script);
     const display::Outcome headless = testing_support::RunSession(Keys(c.script));
     const std::vector<std::uint8_t> expected = Rgba(display::services().screen);
-    std::vector<bool> typed;
+    std::vector<frontends::Typed> typed;
     std::deque<TestPage::Action> actions{TapBox(c.box, typed)};
     for (std::string& key : Keys(c.then)) actions.push_back(Type(key));
     TestPage page(std::move(actions));
     EXPECT_EQ(RunWeb(page).ending, headless.ending);
-    EXPECT_EQ(typed, std::vector<bool>{true});
+    EXPECT_EQ(typed, std::vector<frontends::Typed>{frontends::Typed::kTyped});
     EXPECT_TRUE(page.frames.back().rgba == expected);
   }
 }
@@ -338,7 +340,7 @@ TEST(WebFrontend, ATapOnAKeyBoxDoesWhatItsKeyDoes) {
 // there are no boxes, and once the program has ended taps type nothing.
 TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
   const std::string left = "\0K"s;
-  std::vector<bool> typed;
+  std::vector<frontends::Typed> typed;
   TestPage page(std::deque<TestPage::Action>{
       [&](frontends::WebFrontend& frontend) { typed.push_back(frontend.Tap(0.5, 0.5, 50)); },
       TapBox(left, typed, 3, 2),
@@ -349,7 +351,9 @@ TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
       },
   });
   RunWeb(page);
-  EXPECT_EQ(typed, (std::vector<bool>{false, false, true, false}));
+  using frontends::Typed;
+  EXPECT_EQ(typed,
+            (std::vector<Typed>{Typed::kNothing, Typed::kNothing, Typed::kTyped, Typed::kNothing}));
   // The first screen, Left's, the help's first page.
   ASSERT_EQ(page.frames.size(), 3u);
   EXPECT_EQ(page.frames.back().height, 400);
@@ -362,7 +366,7 @@ TEST(WebFrontend, ATapOffTheKeyBoxesTypesNothing) {
   const display::Screen screen = display::services().screen;
   frontend.Present(screen);
   frontend.End(screen);
-  EXPECT_FALSE(frontend.Tap(320.0 / 640, 455.0 / 480, 50));
+  EXPECT_EQ(frontend.Tap(320.0 / 640, 455.0 / 480, 50), frontends::Typed::kNothing);
 }
 
 // The page is told the screen in words whenever they change, and whether a number is typed; the
@@ -430,6 +434,143 @@ TEST(WebFrontend, ThePlayedKeysReplayTheSession) {
   display::RunProgram(replay, app::RunInstrument);
   EXPECT_TRUE(again.frames.back().rgba == page.frames.back().rgba);
   EXPECT_EQ(replay.played(), frontend.played());
+}
+
+// The practice's own keys, for a run of the front-end.
+frontends::WebFrontend& Practise(frontends::WebFrontend& frontend,
+                                 const frontends::Practice& practice) {
+  frontend.StartPractice(frontends::PracticeKeys(practice));
+  return frontend;
+}
+
+// A practice's keys are typed first and are not among the keys played; F and T are refused from
+// the keyboard and from their boxes, and every other key does what it does.
+TEST(WebFrontend, APracticeTypesItsKeysFirstAndRefusesFAndT) {
+  using frontends::Typed;
+  const frontends::Practice practice{{2500, 0}, {15, -1}, 5, 9, 8};
+  std::vector<Typed> typed;
+  TestPage page(std::deque<TestPage::Action>{
+      [&](frontends::WebFrontend& frontend) {
+        for (const char* key : {"F", "f", "T", "t"}) typed.push_back(frontend.Type(key));
+      },
+      TapBox("F", typed),
+      TapBox("T", typed),
+      [&](frontends::WebFrontend& frontend) { typed.push_back(frontend.Type("\0H"s)); },
+      TapBox("\0K"s, typed),
+  });
+  frontends::WebFrontend frontend(page);
+  page.Attach(frontend);
+  display::RunProgram(Practise(frontend, practice), app::RunInstrument);
+  EXPECT_EQ(typed,
+            (std::vector<Typed>{Typed::kRefused, Typed::kRefused, Typed::kRefused, Typed::kRefused,
+                                Typed::kRefused, Typed::kRefused, Typed::kTyped, Typed::kTyped}));
+  EXPECT_EQ(frontend.played(), "<Up><Left>");
+  std::deque<std::string> keys = frontends::PracticeKeys(practice);
+  keys.insert(keys.end(), {"\0H"s, "\0K"s});
+  testing_support::RunSession(keys);
+  EXPECT_TRUE(page.frames.back().rgba == Rgba(display::services().screen));
+}
+
+// While a practice is on the words say the sensitivity and the time base alone, and once it is
+// over all four settings at once; F and T work again.
+TEST(WebFrontend, InAPracticeTheWordsSayNoValueOfTheSignal) {
+  using frontends::Typed;
+  std::size_t said_before_finishing = 0;
+  std::size_t said_after_finishing = 0;
+  Typed f_afterwards = Typed::kNothing;
+  TestPage page(std::deque<TestPage::Action>{
+      Type("\0H"s),
+      [&](frontends::WebFrontend& frontend) {
+        said_before_finishing = page.said.size();
+        frontend.FinishPractice();
+        said_after_finishing = page.said.size();
+        f_afterwards = frontend.Type("F");
+      },
+  });
+  frontends::WebFrontend frontend(page);
+  page.Attach(frontend);
+  display::RunProgram(Practise(frontend, {{2500, 0}, {15, -1}, 5, 7, -1}), app::RunInstrument);
+  const std::string settings = " por divisi\u00f3n; base de tiempos 100 \u00b5s por divisi\u00f3n";
+  EXPECT_EQ(
+      page.said,
+      (std::vector<TestPage::Said>{
+          {"Sensibilidad 100 mV" + settings, false},
+          {"Sensibilidad 50 mV" + settings, false},
+          {"Sensibilidad 50 mV" + settings + "; frecuencia 2.5 KHz; tensi\u00f3n 2 Vpp", false},
+          {"Frecuencia:", true},
+      }));
+  EXPECT_EQ(said_after_finishing, said_before_finishing + 1);
+  EXPECT_EQ(f_afterwards, Typed::kTyped);
+}
+
+// Nothing on the screen tells a practice's signal but its two readouts, which the page covers,
+// and the trace: no digit typed into F or T is left anywhere. Outside the screen area the picture
+// is that of the starting settings' arrows alone, the readouts blanked; inside it, the one the
+// instrument draws again from its state after the help. From 0.9995 V to below 1 V the amplitude
+// reads "%1000 mVpp", two cells wider than its own: its "pp" shows beside them.
+TEST(WebFrontend, APracticesSignalShowsOnlyInItsReadoutsAndItsTrace) {
+  struct Case {
+    frontends::Practice practice;
+    bool spills = false;  // the amplitude's readout is wider than its cells
+  };
+  std::vector<Case> cases = {
+      {{{2500, 0}, {15, -1}, 5, 9, 8}},
+      {{{1234, -3}, {9999, -8}, 5, 0, 17}},
+      {{{2, 5}, {15, 1}, 5, 11, 0}},
+      {{{1, 0}, {1, -8}, 5, -1, -1}},
+      {{{1000, -3}, {1, 0}, 5, 6, 11}},
+      {{{9999, 1}, {9994, -4}, 5, 4, 16}},
+      {{{9999, 1}, {9995, -4}, 5, 4, 16}, true},
+      {{{9999, 1}, {9999, -4}, 5, 4, 16}, true},
+  };
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    cases.push_back({frontends::DrawPractice({{}, {}, 5, -1, -1}, seed * 7919)});
+  }
+  for (const Case& c : cases) {
+    const std::deque<std::string> keys = frontends::PracticeKeys(c.practice);
+    SCOPED_TRACE(frontends::EncodePractice(c.practice));
+
+    TestPage page(Keys("<F1><Esc>"));
+    frontends::WebFrontend frontend(page);
+    page.Attach(frontend);
+    display::RunProgram(Practise(frontend, c.practice), app::RunInstrument);
+    ASSERT_EQ(page.frames.size(), 3u);
+    EXPECT_TRUE(page.frames.front().rgba == page.frames.back().rgba)
+        << "the screen after the practice's keys is not the one drawn again from the state";
+
+    auto blanked = [](std::deque<std::string> session) {
+      testing_support::RunSession(std::move(session));
+      display::IndexedImage image = display::RenderScreen(display::services().screen);
+      for (const app::ReadoutCells& cells : {app::kFrequencyCells, app::kAmplitudeCells}) {
+        display::BlankCells(image, cells.row, cells.first, cells.last);
+      }
+      return image;
+    };
+    const display::IndexedImage shown = blanked(keys);
+    // The arrows alone: what follows the two entries, each ended by Enter.
+    std::deque<std::string> arrows = keys;
+    for (int entries = 0; entries < 2; arrows.pop_front()) entries += arrows.front() == "\r";
+    const display::IndexedImage plain = blanked(arrows);
+    // The two cells after the amplitude's, apart.
+    const app::ReadoutCells beside{app::kAmplitudeCells.row, app::kAmplitudeCells.last + 1,
+                                   app::kAmplitudeCells.last + 2};
+    int differ = 0;
+    int differ_beside = 0;
+    for (int y = 0; y < shown.height; ++y) {
+      for (int x = 0; x < shown.width; ++x) {
+        if (shown.at(x, y) == plain.at(x, y)) continue;
+        const int row = y / 16 + 1;
+        const int column = x / 8 + 1;
+        if (row == beside.row && column >= beside.first && column <= beside.last) {
+          ++differ_beside;
+        } else if (x < 120 || x > 520 || y < 80 || y > 400) {
+          ++differ;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differ_beside > 0, c.spills);
+  }
 }
 
 }  // namespace

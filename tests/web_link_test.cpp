@@ -90,4 +90,58 @@ TEST(LinkKeys, AScriptOfALinkHasALimit) {
   }
 }
 
+using Linked = std::optional<frontends::Practice>;
+
+TEST(LinkPractice, ThePracticaParameterIsAPracticesCode) {
+  const frontends::Practice given{{2500, 0}, {15, -1}, 3, 4, 5};
+  const std::string code = frontends::EncodePractice(given);
+  const frontends::Practice random{{}, {}, 5, -1, -1};
+  struct Case {
+    std::string query;
+    Linked practice;
+  } cases[] = {
+      {"", std::nullopt},
+      {"?keys=F", std::nullopt},
+      {"?mypractica=azar", std::nullopt},
+      {"?practica", std::nullopt},
+      {"?practica=azar", random},
+      {"practica=AZAR", random},
+      {"?a=1&practica=" + code + "&b=2", given},
+      {"?practica=" + code + "&practica=nada", given},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const display::Result<Linked> practice = frontends::LinkPractice(c.query);
+    ASSERT_TRUE(practice.ok()) << practice.failure().message;
+    EXPECT_EQ(*practice, c.practice);
+  }
+}
+
+// A bad code gets its own refusal; keys as well get theirs first, whatever the code.
+TEST(LinkPractice, ABadCodeAndKeysAsWellAreRefused) {
+  const std::string both =
+      "?practica= y ?keys= no van en el mismo enlace: una pr\u00e1ctica empieza sin m\u00e1s "
+      "teclas que las suyas";
+  struct Case {
+    std::string query;
+    std::string message;
+  } cases[] = {
+      {"?practica=AQAA",
+       "?practica=: el c\u00f3digo est\u00e1 incompleto: el enlace parece cortado; "
+       "c\u00f3pielo de nuevo entero"},
+      {"?practica=",
+       "?practica=: falta el c\u00f3digo de la pr\u00e1ctica: el enlace parece "
+       "cortado; c\u00f3pielo de nuevo entero"},
+      {"?keys=F&practica=azar", both},
+      {"?practica=azar&keys=", both},
+      {"?practica=AQAA&keys=%zz", both},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const display::Result<Linked> practice = frontends::LinkPractice(c.query);
+    ASSERT_FALSE(practice.ok());
+    EXPECT_EQ(practice.failure().message, c.message);
+  }
+}
+
 }  // namespace

@@ -21,5 +21,6 @@ inline constexpr int kKeyReleased = 32;  // a keyup
 // The bits of osc_key's answer.
 inline constexpr int kKeyPreventDefault = 1;  // the browser's own action is to be cancelled
 inline constexpr int kKeyTyped = 2;           // the program got a key
+inline constexpr int kKeyRefused = 4;         // F or T, which a practice keeps from the student
 
 }  // namespace frontends

@@ -48,4 +48,13 @@ mergeInto(LibraryManager.library, {
   osc_page_help_shown: function(shown) {
     OscPage.helpShown(shown !== 0);
   },
+
+  osc_page_practice: function(on) {
+    OscPage.practice(on !== 0);
+  },
+
+  // A random 32-bit seed for a practice's signal drawn at random.
+  osc_page_random: function() {
+    return crypto.getRandomValues(new Uint32Array(1))[0];
+  },
 });

@@ -33,6 +33,20 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The value of the query's first parameter of this name, if any.
+std::optional<std::string_view> Parameter(std::string_view query, std::string_view name) {
+  if (query.starts_with('?')) query.remove_prefix(1);
+  while (!query.empty()) {
+    const std::size_t end = std::min(query.find('&'), query.size());
+    const std::string_view pair = query.substr(0, end);
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+      return pair.substr(name.size() + 1);
+    }
+    query.remove_prefix(std::min(end + 1, query.size()));
+  }
+  return std::nullopt;
+}
+
 // The key strings of a script whose every <Foto> the check refused.
 std::deque<std::string> KeysOf(std::deque<KeyStep> steps) {
   std::deque<std::string> keys;
@@ -45,14 +59,7 @@ std::deque<std::string> KeysOf(std::deque<KeyStep> steps) {
 }  // namespace
 
 Result<std::deque<std::string>> LinkKeys(std::string_view query) {
-  if (query.starts_with('?')) query.remove_prefix(1);
-  std::optional<std::string_view> encoded;
-  while (!encoded && !query.empty()) {
-    const std::size_t end = std::min(query.find('&'), query.size());
-    const std::string_view pair = query.substr(0, end);
-    if (pair.starts_with("keys=")) encoded = pair.substr(5);
-    query.remove_prefix(std::min(end + 1, query.size()));
-  }
+  const std::optional<std::string_view> encoded = Parameter(query, "keys");
   if (!encoded) return std::deque<std::string>{};
 
   std::string script;
@@ -84,6 +91,18 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   Result<std::deque<KeyStep>, KeyScriptError> steps = ParseKeyScript(script);
   if (!steps) return Failure{steps.failure().message};
   return KeysOf(std::move(*steps));
+}
+
+Result<std::optional<Practice>> LinkPractice(std::string_view query) {
+  const std::optional<std::string_view> code = Parameter(query, "practica");
+  if (!code) return std::optional<Practice>{};
+  if (Parameter(query, "keys")) {
+    return Failure{
+        "?practica= y ?keys= no van en el mismo enlace: una pr\u00e1ctica empieza "
+        "sin m\u00e1s teclas que las suyas"};
+  }
+  OSC_ASSIGN_OR_RETURN(Practice practice, DecodePractice(*code));
+  return std::optional<Practice>{practice};
 }
 
 }  // namespace frontends

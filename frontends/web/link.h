@@ -1,10 +1,12 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/result.h"
+#include "frontends/web/practice.h"
 
 namespace frontends {
 
@@ -16,5 +18,11 @@ namespace frontends {
 // `query` is the link's query as location.search gives it: empty or "?" and name=value pairs
 // joined by "&"; the first `keys` counts.
 display::Result<std::deque<std::string>> LinkKeys(std::string_view query);
+
+// The practice a link carries: its query's `practica` parameter, a code or "azar"
+// (DecodePractice), taken as it stands; none without one. Fails with DecodePractice's message,
+// and when the link has a `keys` parameter too, which a practice does not take. The first
+// `practica` counts.
+display::Result<std::optional<Practice>> LinkPractice(std::string_view query);
 
 }  // namespace frontends

@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <deque>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/instrument.h"
+#include "app/readouts.h"
 #include "display/errors.h"
 #include "display/program.h"
 #include "frontends/web/key_event.h"
 #include "frontends/web/keys.h"
 #include "frontends/web/link.h"
 #include "frontends/web/page.h"
+#include "frontends/web/practice.h"
 #include "frontends/web/web.h"
 
 // What library.js gives the program. The sleeps are asynchronous: the program's stack is put
@@ -30,6 +33,8 @@ void osc_page_refuse(const char* message);
 void osc_page_ended(const char* message);
 int osc_page_touch();
 void osc_page_help_shown(int shown);
+void osc_page_practice(int on);
+unsigned osc_page_random();
 }
 
 namespace {
@@ -69,10 +74,31 @@ void Save() {
   }
 }
 
+// The practice of the link, with its signal drawn where it is random; whether it is still on.
+std::optional<frontends::Practice> practice;
+std::string practice_code;
+bool practising = false;
+// Why the teacher's form's last values made no practice.
+std::string why;
+
 std::string Query() {
   std::string query(static_cast<std::size_t>(osc_page_query(nullptr, 0)), '\0');
   osc_page_query(query.data(), static_cast<int>(query.size()) + 1);
   return query;
+}
+
+// The keys of the page's link; its practice, with its signal drawn where it is random, is on
+// from the start. A link with both is refused for the practice, whatever its keys.
+display::Result<std::deque<std::string>> ReadLink() {
+  const std::string query = Query();
+  OSC_ASSIGN_OR_RETURN(const std::optional<frontends::Practice> linked,
+                       frontends::LinkPractice(query));
+  if (linked) {
+    practice = frontends::DrawPractice(*linked, osc_page_random());
+    practice_code = frontends::EncodePractice(*practice);
+    practising = true;
+  }
+  return frontends::LinkKeys(query);
 }
 
 }  // namespace
@@ -98,17 +124,31 @@ EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
   if (mapped.save_screen) Save();
   if (running == nullptr || running->ended()) return 0;
   int result = mapped.prevent_default ? frontends::kKeyPreventDefault : 0;
-  if (!mapped.key.empty()) {
-    running->Type(mapped.key);
-    result |= frontends::kKeyTyped;
+  switch (running->Type(mapped.key)) {
+    case frontends::Typed::kTyped:
+      return result | frontends::kKeyTyped;
+    case frontends::Typed::kRefused:
+      return result | frontends::kKeyRefused;
+    case frontends::Typed::kNothing:
+      return result;
   }
   return result;
 }
 
 // A tap or a click on the canvas at this point, in fractions of its size, with this slack in
-// pixels of the picture. Returns 1 when it typed the key of a key box.
+// pixels of the picture. Returns 1 when it typed the key of a key box, 2 when that key was F or
+// T, which a practice refuses, else 0.
 EMSCRIPTEN_KEEPALIVE int osc_tap(double across, double down, int slack) {
-  return running != nullptr && running->Tap(across, down, slack) ? 1 : 0;
+  if (running == nullptr) return 0;
+  switch (running->Tap(across, down, slack)) {
+    case frontends::Typed::kTyped:
+      return 1;
+    case frontends::Typed::kRefused:
+      return 2;
+    case frontends::Typed::kNothing:
+      return 0;
+  }
+  return 0;
 }
 
 // Saves the picture on show, after the keys that wait.
@@ -119,11 +159,61 @@ EMSCRIPTEN_KEEPALIVE const char* osc_played() {
   return current != nullptr ? current->played().c_str() : "";
 }
 
+// Whether the measured value of a quantity (0 the frequency in hertz, 1 the amplitude in volts
+// peak to peak) is the practice's within its tolerance: -1 too low, 0 right, 1 too high; 2 when
+// no practice is on, or for another quantity.
+EMSCRIPTEN_KEEPALIVE int osc_practice_check(int quantity, double value) {
+  if (!practising || (quantity != 0 && quantity != 1)) return 2;
+  return frontends::JudgeAnswer(
+      *practice, quantity == 0 ? frontends::Measured::kFrequency : frontends::Measured::kAmplitude,
+      value);
+}
+
+// The practice is over: F and T work again, the words say all four settings at once, and the
+// page hears it (osc_page_practice(0)) before this returns. A fresh start is then the
+// instrument's own.
+EMSCRIPTEN_KEEPALIVE void osc_practice_finish() {
+  if (!practising) return;
+  practising = false;
+  if (current != nullptr) current->FinishPractice();
+  osc_page_practice(0);
+}
+
+// The code of the practice on show, a random one's with its drawn signal; "" when none. It stays
+// once the practice is over.
+EMSCRIPTEN_KEEPALIVE const char* osc_practice_code() { return practice_code.c_str(); }
+
+// The code of a practice for the teacher's form (frequency and amplitude both 0: drawn at random;
+// an index -1: not given); "" when the values cannot make one, and then osc_practice_why says
+// why.
+EMSCRIPTEN_KEEPALIVE const char* osc_practice_make(double frequency_hz, double amplitude_vpp,
+                                                   int tolerance_percent, int volt_idx,
+                                                   int time_idx) {
+  static std::string made;
+  const display::Result<frontends::Practice> made_practice =
+      frontends::MakePractice(frequency_hz, amplitude_vpp, tolerance_percent, volt_idx, time_idx);
+  made = made_practice ? frontends::EncodePractice(*made_practice) : "";
+  why = made_practice ? "" : made_practice.failure().message;
+  return made.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* osc_practice_why() { return why.c_str(); }
+
+// The text cells of the two readouts a practice hides: row, first and last column of the
+// frequency's, then of the amplitude's.
+EMSCRIPTEN_KEEPALIVE const int* osc_readout_cells() {
+  static const int kCells[] = {
+      app::kFrequencyCells.row, app::kFrequencyCells.first, app::kFrequencyCells.last,
+      app::kAmplitudeCells.row, app::kAmplitudeCells.first, app::kAmplitudeCells.last,
+  };
+  return kCells;
+}
+
 }  // extern "C"
 
 int main() {
   BrowserPage page;
-  display::Result<std::deque<std::string>> script = frontends::LinkKeys(Query());
+  display::Result<std::deque<std::string>> script = ReadLink();
   if (!script) {
     osc_page_refuse(("osciloscopio: " + script.failure().message).c_str());
     return 0;
@@ -131,6 +221,10 @@ int main() {
   for (;;) {
     frontends::WebFrontend frontend(page, std::move(*script));
     script->clear();
+    if (practising) {
+      frontend.StartPractice(frontends::PracticeKeys(*practice));
+      osc_page_practice(1);
+    }
     running = current = &frontend;
     display::Outcome outcome{display::Ending::kEndProgram};
     try {

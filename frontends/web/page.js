@@ -1,7 +1,8 @@
 // The page around the program (emscripten's --pre-js): the picture on the canvas, fitted to the
 // window, and its words for screen readers; the keyboard's keys, the taps on the picture's key
 // boxes and the page's own buttons for the program; saving the picture, a link to the session,
-// full screen; the end of a run and a fresh start. Nothing here runs on a timer or on animation
+// full screen; the end of a run and a fresh start; a practice's cover over the readouts, its
+// answer and the teacher's form that makes one. Nothing here runs on a timer or on animation
 // frames: the program sleeps until a key or the deadline of its wait wakes it, and a frame is put
 // on the canvas only when the program has a new one.
 //
@@ -10,6 +11,11 @@
 var OscPage = (function() {
   var kWidth = 640, kHeight = 480;  // the 4:3 area, text mode (640 x 400) stretched over it
   var kTouchTarget = 44;            // CSS pixels across that a finger's tap on a key box hits
+  var kCellWidth = 8, kCellHeight = 16;  // a text cell of the graphics screen, in its pixels
+  // The panel's labels of the sensitivities and time bases, by their indices.
+  var kVoltLabels = '20 V,10 V,5 V,2 V,1 V,500 mV,200 mV,100 mV,50 mV,20 mV,10 mV,5 mV'.split(',');
+  var kTimeLabels = ('500 ms,200 ms,100 ms,50 ms,20 ms,10 ms,5 ms,2 ms,1 ms,500 µs,200 µs,' +
+                     '100 µs,50 µs,20 µs,10 µs,5 µs,500 ns,200 ns').split(',');
 
   var byId = document.getElementById.bind(document);
   var stage = byId('stage');
@@ -25,7 +31,13 @@ var OscPage = (function() {
   var again = byId('again');
   var refused = byId('refused');
   var helpKeys = byId('help-keys');
+  var cover = byId('cover');
+  var answer = byId('answer');
+  var practiceNote = byId('practice-note');
+  var makeText = byId('make-text');
+  var makeOut = byId('make-out');
 
+  var loaded = false;    // the program's exports can be called
   var ready = false;     // the program has started: keys can go to it
   var wake = null;       // ends the program's sleep, when a key may end it
   var restart = null;    // starts a fresh run, once a run has ended
@@ -36,6 +48,12 @@ var OscPage = (function() {
   // the focus on to the page's controls.
   var entering = false;
   var coarse = matchMedia('(pointer: coarse)');
+  // Where fit() put the picture: its top-left corner and size in device pixels of the stage.
+  var area = {x: 0, y: 0, width: kWidth, height: kHeight, ratio: 1};
+  // A practice is on: its signal's readouts are covered, F and T are refused.
+  var practising = false;
+  var tries = 0;  // the answers checked in this practice
+  var random = false;  // the practice's link draws a new signal at each load
 
   // The picture takes the largest 4:3 area that fits the stage. On a screen of ordinary density
   // its scale is a whole number of device pixels, so that every pixel of the picture is a sharp
@@ -63,11 +81,44 @@ var OscPage = (function() {
     var shrunk = scale < 1;
     if (!shrunk && ratio < 2) scale = Math.floor(scale);
     var w = Math.floor(kWidth * scale), h = Math.floor(kHeight * scale);
+    area = {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), width: w, height: h,
+            ratio: ratio};
     canvas.style.width = w / ratio + 'px';
     canvas.style.height = h / ratio + 'px';
-    canvas.style.left = Math.floor((width - w) / 2) / ratio + 'px';
-    canvas.style.top = Math.floor((height - h) / 2) / ratio + 'px';
+    canvas.style.left = area.x / ratio + 'px';
+    canvas.style.top = area.y / ratio + 'px';
     canvas.classList.toggle('smooth', shrunk);
+    placeCover();
+  }
+
+  // The two readouts' boxes in pixels of the picture, [x, y, width, height] each: the frequency's,
+  // then the amplitude's.
+  function readoutBoxes() {
+    var cells = HEAP32.subarray(_osc_readout_cells() >> 2);  // row, first and last column, twice
+    return [0, 3].map(function(i) {
+      return [(cells[i + 1] - 1) * kCellWidth, (cells[i] - 1) * kCellHeight,
+              (cells[i + 2] - cells[i + 1] + 1) * kCellWidth, kCellHeight];
+    });
+  }
+
+  // While a practice is on and the graphics screen is on the canvas, the cover hides its readouts,
+  // each edge on the device pixel nearest to the picture's edge there. Called wherever the
+  // picture or its place changes, in the same task, so that it is never a frame behind.
+  function placeCover() {
+    cover.hidden = !(practising && canvas.height === kHeight);
+    if (cover.hidden) return;
+    var at = function(pixel, across) {  // a pixel's edge, in device pixels from the picture's
+      return across ? Math.round(pixel * area.width / kWidth) :
+                      Math.round(pixel * area.height / kHeight);
+    };
+    readoutBoxes().forEach(function(box, i) {
+      var left = at(box[0], true), top = at(box[1], false);
+      var style = cover.children[i].style;
+      style.left = (area.x + left) / area.ratio + 'px';
+      style.top = (area.y + top) / area.ratio + 'px';
+      style.width = (at(box[0] + box[2], true) - left) / area.ratio + 'px';
+      style.height = (at(box[1] + box[3], false) - top) / area.ratio + 'px';
+    });
   }
 
   // A change of devicePixelRatio alone (the window moved to another screen) fires no resize.
@@ -85,7 +136,7 @@ var OscPage = (function() {
     // Keys pressed on the page's own controls stay theirs.
     var target = event.target;
     if (!released && target !== canvas && target.closest &&
-        target.closest('button, input, a')) {
+        target.closest('button, input, select, a')) {
       return;
     }
     if (event.key === 'Tab' && !entering) return;
@@ -96,6 +147,7 @@ var OscPage = (function() {
                           (event.shiftKey ? kKeyShift : 0) | (event.metaKey ? kKeyMeta : 0) |
                           (altGraph ? kKeyAltGraph : 0) | (released ? kKeyReleased : 0));
     if (result & kKeyPreventDefault) event.preventDefault();
+    if (result & kKeyRefused) refuseKey();
     if (result & kKeyTyped) {
       untyped = false;
       if (wake) wake();
@@ -122,7 +174,9 @@ var OscPage = (function() {
                           (event.clientY - box.top) / box.height, slack);
     event.preventDefault();
     canvas.focus({preventScroll: true});
-    if (tapped) {
+    if (tapped === 2) {
+      refuseKey();
+    } else if (tapped) {
       untyped = true;
       if (wake) wake();
     }
@@ -155,22 +209,113 @@ var OscPage = (function() {
     canvas.focus({preventScroll: true});
   }
 
-  // A link to this page that types again every key of the run so far.
+  // A link to this page that types again every key of the run so far; during a practice, the
+  // practice's link, which gives the same signal and does not show its values.
   function copyLink() {
-    var link = location.href.split(/[?#]/)[0] + '?keys=' +
-        encodeURIComponent(UTF8ToString(_osc_played()));
-    linkOut.value = link;
-    linkNote.hidden = false;
+    var code = practising ? UTF8ToString(_osc_practice_code()) : '';
+    share(code ? pageLink('?practica=' + code) :
+                 pageLink('?keys=' + encodeURIComponent(UTF8ToString(_osc_played()))),
+          linkText, linkOut, function() {
+            canvas.focus({preventScroll: true});
+          });
+  }
+
+  function pageLink(query) {
+    return location.href.split(/[?#]/)[0] + query;
+  }
+
+  // Shows the link in `out` (and its paragraph) and copies it; where the clipboard is refused,
+  // selects it for the user to copy. `text` says which.
+  function share(link, text, out, copied) {
+    out.value = link;
+    out.hidden = out.parentNode.hidden = false;
     var written = navigator.clipboard ? navigator.clipboard.writeText(link) :
                                         Promise.reject();
     written.then(function() {
-      linkText.textContent = 'Enlace copiado:';
-      canvas.focus({preventScroll: true});
+      text.textContent = 'Enlace copiado:';
+      if (copied) copied();
     }, function() {
-      linkText.textContent = 'Copie este enlace:';
-      linkOut.focus();
-      linkOut.select();
+      text.textContent = 'Copie este enlace:';
+      out.focus();
+      out.select();
     });
+  }
+
+  // A decimal number as typed, with a point or a comma, times 10^shift: the nearest double to
+  // that decimal, or NaN.
+  function readNumber(text, shift) {
+    var parts = /^\s*(\d*)[.,]?(\d*)\s*$/.exec(text);
+    if (!parts || !(parts[1] + parts[2])) return NaN;
+    return Number(parts[1] + parts[2] + 'e' + (shift - parts[2].length));
+  }
+
+  // The bytes of a practice's code, as a string of characters 0 to 255.
+  function record(code) {
+    return atob(code.replace(/-/g, '+').replace(/_/g, '/'));
+  }
+
+  function refuseKey() {
+    practiceNote.textContent =
+        'Durante la práctica, F y T no cambian la señal: mídala en la pantalla.';
+  }
+
+  // The answer's two values, each judged on its own; both right end the practice.
+  function checkAnswer(event) {
+    event.preventDefault();
+    if (!practising) return;
+    var said = [], right = 0, judged = 0;
+    [['Frecuencia', 'frequency'], ['Tensión', 'amplitude']].forEach(function(names, quantity) {
+      var name = names[0], text = byId('answer-' + names[1]).value;
+      if (!text.trim()) return;
+      var value = readNumber(text, Number(byId('answer-' + names[1] + '-unit').value));
+      var verdict = isNaN(value) ? 2 : _osc_practice_check(quantity, value);
+      if (verdict === 2) {
+        said.push(name + ': escriba un número');
+        return;
+      }
+      ++judged;
+      if (verdict === 0) ++right;
+      said.push(name + ': ' + ['Demasiado baja', 'Correcto', 'Demasiado alta'][verdict + 1]);
+    });
+    if (judged) ++tries;
+    if (!said.length) said.push('Escriba la frecuencia, la tensión o las dos');
+    var told = said.join('. ') + '. Intentos: ' + tries + '.';
+    if (right === 2) {
+      endPractice(told + ' Práctica terminada: las lecturas de la pantalla se ven ya.');
+    } else {
+      practiceNote.textContent = told;
+    }
+  }
+
+  function endPractice(message) {
+    _osc_practice_finish();
+    OscPage.practice(false);
+    practiceNote.textContent = message;
+  }
+
+  // The teacher's form: a practice's link, or why its values cannot make one.
+  function makePractice(event) {
+    event.preventDefault();
+    if (!loaded) return;
+    var value = function(name) {
+      return byId('make-random').checked ? 0 :
+          readNumber(byId('make-' + name).value, Number(byId('make-' + name + '-unit').value));
+    };
+    var frequency = value('frequency'), amplitude = value('amplitude');
+    var setting = function(name) {
+      return Number(byId('make-' + name).value);
+    };
+    var code = isNaN(frequency + amplitude) ? '' :
+        UTF8ToString(_osc_practice_make(frequency, amplitude, setting('tolerance'),
+                                        setting('volts'), setting('time')));
+    if (code) {
+      share(pageLink('?practica=' + code), makeText, makeOut);
+    } else {
+      makeText.textContent = isNaN(frequency + amplitude) ?
+          'Escriba la frecuencia y la tensión, o marque «Al azar».' :
+          UTF8ToString(_osc_practice_why());
+      makeOut.hidden = true;
+    }
   }
 
   // osciloscopio-YYYYMMDD-HHMMSS.png, in local time, as the window names its pictures.
@@ -198,6 +343,36 @@ var OscPage = (function() {
     canvas.focus({preventScroll: true});
   });
   byId('link').addEventListener('click', copyLink);
+  answer.addEventListener('submit', checkAnswer);
+  byId('solution').addEventListener('click', function() {
+    if (practising) {
+      endPractice('Práctica terminada: la solución está en las lecturas de la pantalla.');
+    }
+  });
+  // A new signal: a random practice draws one at each load.
+  byId('another').addEventListener('click', function() {
+    location.reload();
+  });
+  byId('maker').addEventListener('click', function(event) {
+    var shown = byId('make').hidden;
+    byId('make').hidden = !shown;
+    event.target.setAttribute('aria-expanded', shown);
+  });
+  byId('make').addEventListener('submit', makePractice);
+  var signal = byId('answer-fields').cloneNode(true);
+  signal.id = 'make-signal';
+  signal.querySelectorAll('[id]').forEach(function(element) {
+    element.id = element.id.replace('answer', 'make');
+  });
+  byId('make-random').closest('p').prepend(signal);
+  byId('make-random').addEventListener('change', function(event) {
+    byId('make-signal').disabled = event.target.checked;
+  });
+  [[byId('make-volts'), kVoltLabels], [byId('make-time'), kTimeLabels]].forEach(function(pair) {
+    pair[1].forEach(function(label, index) {
+      pair[0].add(new Option(label, index));
+    });
+  });
   again.addEventListener('click', function() {
     if (restart) restart();
   });
@@ -234,7 +409,7 @@ var OscPage = (function() {
     return {};
   };
   Module['onRuntimeInitialized'] = function() {
-    ready = true;
+    loaded = ready = true;
   };
   Module['onAbort'] = function() {
     ready = false;
@@ -248,6 +423,7 @@ var OscPage = (function() {
       if (canvas.width !== width) canvas.width = width;
       if (canvas.height !== height) canvas.height = height;
       context.putImageData(new ImageData(bytes, width, height), 0, 0);
+      placeCover();
     },
 
     // The screen in words, for screen readers; while a number is asked for after a tap, the
@@ -262,11 +438,24 @@ var OscPage = (function() {
       }
     },
 
-    // The picture on the canvas, unscaled, as a PNG file for the browser to download.
+    // The picture on the canvas, unscaled, as a PNG file for the browser to download; the
+    // readouts that the cover hides are blank cells there, black as a cell's background.
     save: function() {
+      var picture = canvas;
+      if (!cover.hidden) {
+        picture = document.createElement('canvas');
+        picture.width = canvas.width;
+        picture.height = canvas.height;
+        var blanked = picture.getContext('2d');
+        blanked.drawImage(canvas, 0, 0);
+        blanked.fillStyle = '#000';
+        readoutBoxes().forEach(function(box) {
+          blanked.fillRect(box[0], box[1], box[2], box[3]);
+        });
+      }
       var link = document.createElement('a');
       link.download = pictureName(new Date());
-      link.href = canvas.toDataURL('image/png');
+      link.href = picture.toDataURL('image/png');
       link.click();
     },
 
@@ -307,6 +496,23 @@ var OscPage = (function() {
     // The buttons that turn the help's pages show while they are shown.
     helpShown: function(shown) {
       helpKeys.hidden = !shown;
+    },
+
+    // A practice is on (before the first frame of each run it is on in), or over: the answer's
+    // form shows from its start, says its margin and, once it is over, offers another signal if
+    // the link's was random.
+    practice: function(on) {
+      if (on && answer.hidden) {
+        var asked = new URLSearchParams(location.search).get('practica');
+        random = /^azar$/i.test(asked) || /^.\0{6}/.test(record(asked));
+        byId('answer-margin').textContent =
+            record(UTF8ToString(_osc_practice_code())).charCodeAt(7);
+        answer.hidden = false;
+      }
+      practising = on;
+      byId('answer-fields').disabled = byId('check').hidden = byId('solution').hidden = !on;
+      byId('another').hidden = on || !random;
+      placeCover();
     },
 
     // On a touch screen (no keyboard, most likely), the help tells of taps.

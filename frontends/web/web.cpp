@@ -54,6 +54,21 @@ help::Request HelpRequest(std::string_view key) {
   return help::Classify(key);
 }
 
+// The words of the settings without the signal's values: the instrument's description gives the
+// sensitivity and the time base first, joined to the rest by "; " (app::DescribeSettings).
+std::string SettingsWithoutSignal(std::string words) {
+  const std::size_t first = words.find("; ");
+  if (first != std::string::npos) {
+    const std::size_t second = words.find("; ", first + 2);
+    if (second != std::string::npos) words.resize(second);
+  }
+  return words;
+}
+
+bool IsEntryCommand(std::string_view key) {
+  return key == "F" || key == "f" || key == "T" || key == "t";
+}
+
 }  // namespace
 
 WebFrontend::WebFrontend(Page& page, std::deque<std::string> script)
@@ -66,8 +81,16 @@ TickClock::Clock::time_point WebFrontend::Now() {
 }
 
 void WebFrontend::Present(const Screen& screen) {
-  const std::string words = help_words_.empty() ? ScreenInWords(screen) : help_words_;
-  const bool entering = help_words_.empty() && screen.words.entering;
+  std::string words = help_words_;
+  bool entering = false;
+  if (words.empty() && practice_) {
+    // F and T are refused: only the practice's own keys type a number, and nothing is
+    // presented while they do.
+    words = screen.words.entering ? "" : SettingsWithoutSignal(ScreenInWords(screen));
+  } else if (words.empty()) {
+    words = ScreenInWords(screen);
+    entering = screen.words.entering;
+  }
   if (words != said_ || entering != said_entering_) {
     said_ = words;
     said_entering_ = entering;
@@ -86,17 +109,29 @@ void WebFrontend::Present(const Screen& screen) {
   page_.Show(canvas_, image.width, image.height);
 }
 
-void WebFrontend::Type(std::string key) {
-  if (ended_ || key.empty()) return;
+Typed WebFrontend::Type(std::string key) {
+  if (ended_ || key.empty()) return Typed::kNothing;
+  if (practice_ && IsEntryCommand(key)) return Typed::kRefused;
   buffer_.Push(std::move(key));
+  return Typed::kTyped;
 }
 
-bool WebFrontend::Tap(double across, double down, int slack) {
-  if (ended_ || presented_ == nullptr) return false;
+Typed WebFrontend::Tap(double across, double down, int slack) {
+  if (ended_ || presented_ == nullptr) return Typed::kNothing;
   std::optional<std::string> key = KeyAt(*presented_, across, down, slack);
-  if (!key) return false;
-  Type(std::move(*key));
-  return true;
+  if (!key) return Typed::kNothing;
+  return Type(std::move(*key));
+}
+
+void WebFrontend::StartPractice(std::deque<std::string> keys) {
+  practice_ = true;
+  practice_keys_ = std::move(keys);
+}
+
+void WebFrontend::FinishPractice() {
+  if (!practice_) return;
+  practice_ = false;
+  if (presented_ != nullptr) Present(*presented_);
 }
 
 void WebFrontend::SaveScreen() {
@@ -105,6 +140,11 @@ void WebFrontend::SaveScreen() {
 
 std::string WebFrontend::NextKey(const Screen& screen) {
   std::string key;
+  if (!practice_keys_.empty()) {
+    key = std::move(practice_keys_.front());
+    practice_keys_.pop_front();
+    return key;
+  }
   if (!script_.empty()) {
     key = std::move(script_.front());
     script_.pop_front();
@@ -171,6 +211,7 @@ void WebFrontend::End(const Screen& screen) {
   ended_ = true;
   if (buffer_.Finish()) page_.SaveScreen();
   script_.clear();
+  practice_keys_.clear();
 }
 
 }  // namespace frontends

@@ -14,6 +14,9 @@
 
 namespace frontends {
 
+// What became of a key typed or tapped on the page.
+enum class Typed { kNothing, kTyped, kRefused };
+
 // The front-end of the web page: the screen on the page's canvas and in the page's words, keys
 // from the page's keyboard events and from taps on the picture's key boxes, real time from the
 // page's clock. Every wait sleeps until a key or its deadline wakes it, so that the page costs
@@ -33,13 +36,23 @@ class WebFrontend : public display::Frontend {
   void End(const display::Screen& screen) override;
 
   // A key typed on the page, for the program. It waits in a buffer of KeyBuffer::kCapacity keys
-  // that drops the newest when full, as the keyboard buffer of a PC did; dropped too once the
-  // program has ended.
-  void Type(std::string key);
+  // that drops the newest when full, as the keyboard buffer of a PC did (kTyped all the same);
+  // dropped too once the program has ended (kNothing), and refused while a practice is on when
+  // it is F or T (kRefused).
+  Typed Type(std::string key);
 
   // A tap or a click on the picture at this point (KeyAt: fractions of the picture's size, the
-  // slack in pixels) types the key of the key box there, if any; true when it did.
-  bool Tap(double across, double down, int slack);
+  // slack in pixels) types the key of the key box there, as Type does; kNothing where there is
+  // none.
+  Typed Tap(double across, double down, int slack);
+
+  // A measurement practice is on from the start: `keys`, which set its hidden signal up, are
+  // typed before the script and left out of played(), so that no link of the session shows the
+  // signal. Until FinishPractice, F and T typed on the page are refused and the screen's words
+  // say only the sensitivity and the time base.
+  void StartPractice(std::deque<std::string> keys);
+  // The practice is over: F and T are typed again, and the page hears all the words at once.
+  void FinishPractice();
 
   // Saves the screen on show; asked for while keys wait, once the program has read and acted on
   // them, as the window does.
@@ -58,6 +71,7 @@ class WebFrontend : public display::Frontend {
   display::TickClock::Clock::time_point Now();
 
   Page& page_;
+  std::deque<std::string> practice_keys_;  // typed first, and not played
   std::deque<std::string> script_;
   display::KeyBuffer buffer_;
   std::string played_;
@@ -66,6 +80,7 @@ class WebFrontend : public display::Frontend {
   // screen before each sleep, so while an event is handled this is the screen on show.
   const display::Screen* presented_ = nullptr;
   std::string said_;
+  bool practice_ = false;
   // While the help is shown, its page in words: what the page is told in place of the screen's.
   std::string help_words_;
   bool said_entering_ = false;

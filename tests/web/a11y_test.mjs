@@ -1,6 +1,8 @@
-// The web page without sight or mouse: axe-core finds no violation in any of its states at a
-// phone's width and a desktop's; Tab reaches every control of the page and comes back to the
-// picture; the live region reads the help's page while the help is shown.
+// The web page without sight or mouse: axe-core finds no violation in any of its states (a
+// practice's and the teacher's form among them) at a phone's width and a desktop's; Tab reaches
+// every control of the page and comes back to the picture; in a practice it goes from the picture
+// to the answer, which the keyboard types and Enter checks; the live region reads the help's page
+// while the help is shown.
 //
 //   OSC_PAGE=build/web/osciloscopio.html node --test tests/web/a11y_test.mjs
 //
@@ -39,14 +41,47 @@ const canvasHeight = () => document.getElementById('screen').height;
 const words = () => document.getElementById('words').textContent;
 const shown = (id) => !document.getElementById(id).hidden;
 
-// The states of the page, each reached by its link's keys, and what shows that it is reached.
+// The states of the page, each reached by its link (its keys, or a practice) and what is done on
+// it then, and what shows that it is reached.
 const settled = (w) => w.startsWith('Sensibilidad');
+const keys = (script) => `?keys=${encodeURIComponent(script)}`;
+const practice = (page) => waitFor(page, shown, {arg: 'cover'});
+// Firefox loses clicks on pages of a phone's size side by side: the page's controls are clicked
+// from the page.
+const click = (page, selector) => page.evaluate((s) => document.querySelector(s).click(), selector);
 const states = [
-  {name: 'the first screen', keys: '', ready: (page) => waitFor(page, words, {want: settled})},
-  {name: 'a number typed', keys: 'F', ready: (page) => waitFor(page, words, {want: 'Frecuencia:'})},
-  {name: 'the help', keys: '<F1>', ready: (page) => waitFor(page, canvasHeight, {want: 400})},
-  {name: 'the end', keys: '<Esc>',
+  {name: 'the first screen', query: keys(''),
+   ready: (page) => waitFor(page, words, {want: settled})},
+  {name: 'a number typed', query: keys('F'),
+   ready: (page) => waitFor(page, words, {want: 'Frecuencia:'})},
+  {name: 'the help', query: keys('<F1>'),
+   ready: (page) => waitFor(page, canvasHeight, {want: 400})},
+  {name: 'the end', query: keys('<Esc>'),
    ready: (page) => waitFor(page, shown, {arg: 'ended', timeout: kNoticeTime})},
+  {name: 'a practice, F refused and an answer judged', query: '?practica=azar',
+   ready: async (page) => {
+     if (!await practice(page)) return false;
+     await page.press('F');
+     await page.evaluate(() => {
+       document.getElementById('answer-frequency').value = '1,5';
+     });
+     await click(page, '#check');
+     return waitFor(page, () => document.getElementById('practice-note').textContent,
+                    {want: (t) => t.includes('Intentos: 1')});
+   }},
+  {name: 'a practice over', query: '?practica=azar',
+   ready: async (page) => {
+     if (!await practice(page)) return false;
+     await click(page, '#solution');
+     return waitFor(page, shown, {arg: 'another'});
+   }},
+  {name: 'the teacher\'s form and its link', query: '',
+   ready: async (page) => {
+     for (const selector of ['#maker', '#make-random', '#make button']) {
+       await click(page, selector);
+     }
+     return waitFor(page, shown, {arg: 'make-out'});
+   }},
 ];
 
 // axe-core's violations on the page as it is: each rule's id and the elements it found.
@@ -62,8 +97,7 @@ describe('axe-core finds nothing', {concurrency: 4}, () => {
   for (const state of states) {
     test(state.name, {timeout: kNoticeTime + 60_000}, async () => {
       const [width, height] = kWidths[0];
-      const page = await engine.open(`${pageUrl}?keys=${encodeURIComponent(state.keys)}`,
-                                     {width, height});
+      const page = await engine.open(`${pageUrl}${state.query}`, {width, height});
       assert.ok(await state.ready(page), `${state.name} does not show`);
       for (const [w, h] of kWidths) {
         await page.setViewport(w, h);
@@ -91,7 +125,8 @@ async function tabRound(page) {
   assert.fail(`Tab never came back to the picture: ${passed.join(', ')}`);
 }
 
-describe('the keyboard', {concurrency: 2}, () => {
+// One at a time: firefox's Tab leaves the page's last control only in the window in front.
+describe('the keyboard', () => {
   test('Tab reaches every control and comes back to the picture', async () => {
     const page = await engine.open(pageUrl);
     assert.ok(await waitFor(page, words, {want: settled}));
@@ -122,6 +157,28 @@ describe('the keyboard', {concurrency: 2}, () => {
     assert.ok(await waitFor(page, words, {want: (w) => w.includes('frecuencia 5 Hz')}),
               await page.evaluate(words));
     await tabRound(page);
+    await page.close();
+  });
+
+  test('in a practice, Tab goes from the picture to the answer, and Enter checks it', async () => {
+    const page = await engine.open(`${pageUrl}?practica=azar`);
+    assert.ok(await practice(page));
+    assert.equal(await page.evaluate(active), 'screen');
+    for (const [key, want] of [['Tab', 'answer-frequency'], ['1', 'answer-frequency'],
+                               ['Tab', 'answer-frequency-unit'], ['Tab', 'answer-amplitude'],
+                               ['2', 'answer-amplitude']]) {
+      await page.press(key);
+      assert.equal(await page.evaluate(active), want, `after ${key}`);
+    }
+    await page.press('Enter');
+    assert.ok(await waitFor(page, () => document.getElementById('practice-note').textContent,
+                            {want: (t) => /^Frecuencia: .*Tensión: .*Intentos: 1\.$/.test(t)}),
+              await page.evaluate(() => document.getElementById('practice-note').textContent));
+    await page.evaluate(() => document.getElementById('screen').focus());
+    const passed = await tabRound(page);
+    for (const control of ['check', 'solution', 'link']) {
+      assert.ok(passed.includes(control), `${control} is skipped: ${passed.join(', ')}`);
+    }
     await page.close();
   });
 
