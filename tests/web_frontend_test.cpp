@@ -478,11 +478,14 @@ TEST(WebFrontend, InAPracticeTheWordsSayNoValueOfTheSignal) {
   std::size_t said_before_finishing = 0;
   std::size_t said_after_finishing = 0;
   Typed f_afterwards = Typed::kNothing;
+  std::string played_while_practising, played_afterwards;
   TestPage page(std::deque<TestPage::Action>{
       Type("\0H"s),
       [&](frontends::WebFrontend& frontend) {
         said_before_finishing = page.said.size();
+        played_while_practising = frontend.played();
         frontend.FinishPractice();
+        played_afterwards = frontend.played();
         said_after_finishing = page.said.size();
         f_afterwards = frontend.Type("F");
       },
@@ -490,6 +493,9 @@ TEST(WebFrontend, InAPracticeTheWordsSayNoValueOfTheSignal) {
   frontends::WebFrontend frontend(page);
   page.Attach(frontend);
   display::RunProgram(Practise(frontend, {{2500, 0}, {15, -1}, 5, 7, -1}), app::RunInstrument);
+  // Once the values are shown, a link of the session types the practice's keys again.
+  EXPECT_EQ(played_while_practising, "<Up>");
+  EXPECT_EQ(played_afterwards, "F2500<Enter>T1.5<Enter><Up><Up>");
   const std::string settings = " por divisi\u00f3n; base de tiempos 100 \u00b5s por divisi\u00f3n";
   EXPECT_EQ(
       page.said,

@@ -131,6 +131,8 @@ void WebFrontend::StartPractice(std::deque<std::string> keys) {
 void WebFrontend::FinishPractice() {
   if (!practice_) return;
   practice_ = false;
+  played_.insert(0, practice_played_);
+  practice_played_.clear();
   if (presented_ != nullptr) Present(*presented_);
 }
 
@@ -143,6 +145,7 @@ std::string WebFrontend::NextKey(const Screen& screen) {
   if (!practice_keys_.empty()) {
     key = std::move(practice_keys_.front());
     practice_keys_.pop_front();
+    practice_played_ += KeyScriptForm(key);
     return key;
   }
   if (!script_.empty()) {

@@ -47,11 +47,12 @@ class WebFrontend : public display::Frontend {
   Typed Tap(double across, double down, int slack);
 
   // A measurement practice is on from the start: `keys`, which set its hidden signal up, are
-  // typed before the script and left out of played(), so that no link of the session shows the
-  // signal. Until FinishPractice, F and T typed on the page are refused and the screen's words
-  // say only the sensitivity and the time base.
+  // typed before the script and left out of played() until FinishPractice, so that no link shows
+  // the signal while it is hidden. Until then, F and T typed on the page are refused and the
+  // screen's words say only the sensitivity and the time base.
   void StartPractice(std::deque<std::string> keys);
-  // The practice is over: F and T are typed again, and the page hears all the words at once.
+  // The practice is over: F and T are typed again, played() begins with the practice's keys, so
+  // that a link of the session shows the picture on show, and the page hears all the words.
   void FinishPractice();
 
   // Saves the screen on show; asked for while keys wait, once the program has read and acted on
@@ -71,7 +72,8 @@ class WebFrontend : public display::Frontend {
   display::TickClock::Clock::time_point Now();
 
   Page& page_;
-  std::deque<std::string> practice_keys_;  // typed first, and not played
+  std::deque<std::string> practice_keys_;  // typed first, and not played while practising
+  std::string practice_played_;
   std::deque<std::string> script_;
   display::KeyBuffer buffer_;
   std::string played_;

@@ -318,6 +318,9 @@ describe('a practice', {concurrency: 3}, () => {
     await page.press('F');
     assert.ok(await waitFor(page, () => document.getElementById('words').textContent,
                             {want: 'Frecuencia:'}), 'F does not ask for the frequency');
+    // Shown now, the signal goes into a link of the session.
+    const code = await page.evaluate(() => UTF8ToString(_osc_practice_code()));
+    assert.ok((await played(page)).startsWith(practiceKeys(decode(code)) + keys));
     assert.deepEqual(await page.errors(), []);
     await page.close();
   });
