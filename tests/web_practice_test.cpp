@@ -90,6 +90,8 @@ TEST(PracticeCode, EachFieldIsReadUpToItsLimits) {
       {{1, 0, 1, 8, 0x27, 0x0F, 0, 5, 0, 0}, Signal({1, 0}, {9999, -8})},
       {{1, 0, 1, 8, 0, 150, 8, 5, 0, 0}, Signal({1, 0}, {150, 0})},
       {{1, 0, 1, 8, 0, 15, 9, 5, 0, 0}, Signal({1, 0}, {15, 1})},
+      // The largest amplitude below a volt whose readout keeps to its cells.
+      {{1, 0, 1, 8, 0x27, 0x0A, 4, 5, 0, 0}, Signal({1, 0}, {9994, -4})},
       // The tolerance and the starting settings at their ends.
       {{1, 0, 1, 8, 0, 1, 8, 1, 1, 1}, Signal({1, 0}, {1, 0}, 1, 0, 0)},
       {{1, 0, 1, 8, 0, 1, 8, 20, 12, 18}, Signal({1, 0}, {1, 0}, 20, 11, 17)},
@@ -128,6 +130,8 @@ TEST(PracticeCode, ABadCodeIsRefusedSayingWhatToDo) {
       "la frecuencia de la pr\u00e1ctica no est\u00e1 entre 1 y 200000 Hz" + kAskAgain;
   const std::string amplitude =
       "la tensi\u00f3n de la pr\u00e1ctica no est\u00e1 entre m\u00e1s de 0 y 150 Vpp" + kAskAgain;
+  const std::string wide =
+      "la tensi\u00f3n de la pr\u00e1ctica, de 0.9995 a 1 Vpp, no cabe en su lectura" + kAskAgain;
   const std::string version =
       "el c\u00f3digo es de otra versi\u00f3n del osciloscopio, que esta p\u00e1gina no conoce" +
       kAskAgain;
@@ -165,6 +169,9 @@ TEST(PracticeCode, ABadCodeIsRefusedSayingWhatToDo) {
       {Code({1, 0x09, 0xC4, 8, 0x05, 0xDD, 7, 5, 0, 0}), amplitude},  // 150.1 V
       {Code({1, 0x09, 0xC4, 8, 0, 0, 8, 5, 0, 0}), amplitude},        // 0 V
       {Code({1, 0x09, 0xC4, 8, 0, 1, 16, 5, 0, 0}), amplitude},
+      // From 0.9995 V to 1 V the readout grows past the cells that hide it.
+      {Code({1, 0x09, 0xC4, 8, 0x27, 0x0B, 4, 5, 0, 0}), wide},  // 0.9995 V
+      {Code({1, 0x09, 0xC4, 8, 0x27, 0x0F, 4, 5, 0, 0}), wide},  // 0.9999 V
       {Code({1, 0x09, 0xC4, 8, 0, 15, 7, 0, 0, 0}),
        "la tolerancia de la pr\u00e1ctica no est\u00e1 entre el 1 y el 20 %" + kAskAgain},
       {Code({1, 0x09, 0xC4, 8, 0, 15, 7, 21, 0, 0}),
@@ -246,6 +253,9 @@ TEST(PracticeMake, ValuesThatMakeNoPracticeSayWhy) {
   const std::string amplitude =
       "La tensi\u00f3n ha de ser de m\u00e1s de 0 hasta 150 Vpp, con cuatro cifras "
       "significativas como mucho, desde 0.00000001";
+  const std::string wide =
+      "Una tensi\u00f3n de 0.9995 a 1 Vpp no cabe en la lectura del panel, que la dejar\u00eda "
+      "ver: escriba otra";
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
   struct Case {
@@ -267,6 +277,8 @@ TEST(PracticeMake, ValuesThatMakeNoPracticeSayWhy) {
       {1000, 1.2345, 5, -1, -1, amplitude},
       {1000, -1, 5, -1, -1, amplitude},
       {1000, nan, 5, -1, -1, amplitude},
+      {1000, 0.9995, 5, -1, -1, wide},
+      {1000, 0.9999, 5, -1, -1, wide},
       {1000, 1, 0, -1, -1, "La tolerancia ha de ser de 1 a 20 %"},
       {0, 0, 21, -1, -1, "La tolerancia ha de ser de 1 a 20 %"},
       {1000, 1, 5, 12, -1, "La sensibilidad de partida no es una de las del osciloscopio"},

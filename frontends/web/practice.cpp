@@ -77,15 +77,28 @@ bool FrequencyInRange(PracticeNumber n) {
   return WellFormed(n) && Value(n) >= 1 && Value(n) <= 200000;
 }
 bool AmplitudeInRange(PracticeNumber n) { return WellFormed(n) && Value(n) > 0 && Value(n) <= 150; }
+// From 0.9995 V up to 1 V the readout prints "%1000 mVpp", two cells wider than its field: the
+// "pp" beyond the cover would tell the student that the signal is about a volt. No such number
+// of four significant digits lies within a rounding of either bound.
+bool AmplitudeFitsItsCells(PracticeNumber n) { return Value(n) < 0.9995 || Value(n) >= 1; }
 
 // The first field of a practice out of its range, in the record's order.
-enum class Field { kNone, kFrequency, kAmplitude, kTolerance, kVoltIdx, kTimeIdx };
+enum class Field {
+  kNone,
+  kFrequency,
+  kAmplitude,
+  kAmplitudeTooWide,
+  kTolerance,
+  kVoltIdx,
+  kTimeIdx
+};
 
 // The signal's numbers are looked at only `with_signal`: not for one drawn at random.
 Field WrongField(const Practice& p, bool with_signal) {
   if (with_signal) {
     if (!FrequencyInRange(p.frequency)) return Field::kFrequency;
     if (!AmplitudeInRange(p.amplitude)) return Field::kAmplitude;
+    if (!AmplitudeFitsItsCells(p.amplitude)) return Field::kAmplitudeTooWide;
   }
   if (p.tolerance_percent < 1 || p.tolerance_percent > 20) return Field::kTolerance;
   if (p.volt_idx < -1 || p.volt_idx >= kVoltSteps) return Field::kVoltIdx;
@@ -114,6 +127,8 @@ std::string_view FieldMessage(Field field) {
       return "la frecuencia de la pr\u00e1ctica no est\u00e1 entre 1 y 200000 Hz";
     case Field::kAmplitude:
       return "la tensi\u00f3n de la pr\u00e1ctica no est\u00e1 entre m\u00e1s de 0 y 150 Vpp";
+    case Field::kAmplitudeTooWide:
+      return "la tensi\u00f3n de la pr\u00e1ctica, de 0.9995 a 1 Vpp, no cabe en su lectura";
     case Field::kTolerance:
       return "la tolerancia de la pr\u00e1ctica no est\u00e1 entre el 1 y el 20 %";
     case Field::kVoltIdx:
@@ -300,6 +315,11 @@ Result<Practice> MakePractice(double frequency_hz, double amplitude_vpp, int tol
       return Failure{
           "La tensi\u00f3n ha de ser de m\u00e1s de 0 hasta 150 Vpp, con cuatro "
           "cifras significativas como mucho, desde 0.00000001"};
+    }
+    if (!AmplitudeFitsItsCells(*amplitude)) {
+      return Failure{
+          "Una tensi\u00f3n de 0.9995 a 1 Vpp no cabe en la lectura del panel, que la dejar\u00eda "
+          "ver: escriba otra"};
     }
     practice.frequency = *frequency;
     practice.amplitude = *amplitude;
