@@ -26,6 +26,7 @@ const engineNames = (process.env.OSC_ENGINES ?? 'chromium,firefox,webkit').split
 const kRuns = Number(process.env.OSC_RUNS ?? 15);
 const kKeys = 60;
 const kIdleSeconds = 5;
+const kSettleSeconds = 10;
 const kSlowdown = 4;
 const kPhone = {width: 360, height: 740, scale: 3, touch: true, mobile: true};
 
@@ -211,7 +212,8 @@ async function idleBusy(engine, session) {
     return Object.fromEntries(metrics.map((m) => [m.name, m.value]));
   };
   if (cdp) await cdp.send('Performance.enable');
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  // The engine's own work after the page's load and keys is left to end first.
+  await new Promise((resolve) => setTimeout(resolve, kSettleSeconds * 1000));
   const pids = contentProcesses(engine);
   const threadsBefore = mainThreadTimes(pids);
   const before = await counters();
@@ -317,6 +319,7 @@ for (const name of engineNames) {
     result.file = await firstFrames(engine, fileUrl);
     result.http = await firstFrames(engine, httpUrl);
     const session = await engine.open(fileUrl);
+    result.agent = await session.evaluate(() => navigator.userAgent);
     result.keys = await keyToFrame(session);
     result.idle = await idleBusy(engine, session);
     await session.close();
@@ -371,12 +374,16 @@ console.log(`without Asyncify (does not run): ${kb(without.raw)} raw, ` +
 console.log();
 console.log(line('', results.map((r) => r.name)));
 for (const [label, cell] of rows) console.log(line(label, results.map(cell)));
+console.log();
+for (const r of results) console.log(`${r.name}: ${r.agent}`);
 console.log(`
 Each time is the median of ${kRuns} page loads (of ${kKeys} keys), with the least and the most;
-firefox and webkit give a page its clock in whole milliseconds. The counter of a page's main
-thread is chromium's own (CDP); the drivers of firefox and webkit have none. The kernel's is the
+firefox and webkit give a page its clock in whole milliseconds. The idle time is counted once
+the page, or a blank page instead, has been left alone ${kSettleSeconds} s. The counter of a
+page's main thread is chromium's own (CDP); the drivers of firefox and webkit have none. The
+kernel's is the
 time on the CPU of the main threads of every process the engine runs pages in (/proc), the
-page's and those the engine keeps besides, with the page open and with a blank page instead.
+page's and those the engine keeps besides.
 DrawTrace natively (build/bench): ${
     traceSettings.map(({name}) => `${name} ${number(native[name] * 1000)} µs`).join(', ')};
 (×) the page's time over it.
