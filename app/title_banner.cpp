@@ -8,8 +8,10 @@
 namespace app {
 
 void DrawTitleBanner() {
-  const std::string title = "Simulador de osciloscopio";
-  PutLabel(20, 20, title, 7, 0);
+  // No object with a destructor lives across the loop below: in the web page's build each of its
+  // 3,184 reads and 657 boxes would then be a call through JavaScript that catches exceptions,
+  // the most of the first screen's time there.
+  PutLabel(20, 20, "Simulador de osciloscopio", 7, 0);
   // Every lit pixel of the printed title becomes a 3 x 3 outline at twice its place; the outline's
   // centre is left alone, so the enlarged letters show a grid of single-pixel holes. The title's
   // cells end at x 351, whose column is not read.

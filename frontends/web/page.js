@@ -327,8 +327,9 @@ var OscPage = (function() {
         '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
   }
 
-  fit();
   watchRatio();
+  // The observer's first call, before the first paint, fits the picture; fitting it now would lay
+  // the page out before the program's first frame.
   new ResizeObserver(fit).observe(stage);
   document.addEventListener('keydown', onKey);
   document.addEventListener('keyup', onKey);
@@ -384,7 +385,12 @@ var OscPage = (function() {
   } catch (error) {
     topLevel = false;
   }
-  if (topLevel) canvas.focus();
+  // The keyboard's focus goes to the picture once the program has drawn its first frame: focusing
+  // earlier would lay the page out before that frame, which waits for it. A first run that ended
+  // has put the focus on its button already.
+  Module['postRun'] = function() {
+    if (topLevel && document.activeElement === document.body) canvas.focus();
+  };
 
   // Served over http(s) as a folder's index, the page is the site's (build/web/site): an app to
   // install that opens with no network, with its manifest and its worker (sw.js) beside it. Under
@@ -401,11 +407,20 @@ var OscPage = (function() {
 
   // The WebAssembly module is in this file as a data: URL, which emscripten would fetch(): the
   // page asks nothing of the network, and its security policy forbids it, so the bytes are
-  // decoded here instead.
+  // decoded here instead, by the browser's own decoder where it has one. The module is compiled
+  // and started at once, its functions compiled as they are first called: the program draws its
+  // first frame within this script, before the page is first laid out and painted, rather than
+  // after them.
   Module['instantiateWasm'] = function(imports, receiveInstance) {
-    WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports).then(function(output) {
-      receiveInstance(output.instance, output.module);
-    }, abort);
+    var bytes = Uint8Array.fromBase64 ?
+        Uint8Array.fromBase64(wasmBinaryFile.slice(dataURIPrefix.length)) :
+        tryParseAsDataURI(wasmBinaryFile);
+    try {
+      var module = new WebAssembly.Module(bytes);
+      receiveInstance(new WebAssembly.Instance(module, imports), module);
+    } catch (error) {
+      abort(error);
+    }
     return {};
   };
   Module['onRuntimeInitialized'] = function() {

@@ -81,6 +81,19 @@ TickClock::Clock::time_point WebFrontend::Now() {
 }
 
 void WebFrontend::Present(const Screen& screen) {
+  presented_ = &screen;
+  // The frame first, then the words: a key's frame waits for nothing else.
+  if (shown_.Update(screen)) {
+    static const std::array<std::array<std::uint8_t, 4>, 16> kColours = CanvasColours();
+    const IndexedImage image = RenderScreen(shown_.picture());
+    canvas_.resize(image.pixels.size() * 4);
+    std::uint8_t* out = canvas_.data();
+    for (const std::uint8_t index : image.pixels) {
+      std::memcpy(out, kColours[index & 15].data(), 4);
+      out += 4;
+    }
+    page_.Show(canvas_, image.width, image.height);
+  }
   std::string words = help_words_;
   bool entering = false;
   if (words.empty() && practice_) {
@@ -96,17 +109,6 @@ void WebFrontend::Present(const Screen& screen) {
     said_entering_ = entering;
     page_.Say(said_, said_entering_);
   }
-  presented_ = &screen;
-  if (!shown_.Update(screen)) return;
-  static const std::array<std::array<std::uint8_t, 4>, 16> kColours = CanvasColours();
-  const IndexedImage image = RenderScreen(shown_.picture());
-  canvas_.resize(image.pixels.size() * 4);
-  std::uint8_t* out = canvas_.data();
-  for (const std::uint8_t index : image.pixels) {
-    std::memcpy(out, kColours[index & 15].data(), 4);
-    out += 4;
-  }
-  page_.Show(canvas_, image.width, image.height);
 }
 
 Typed WebFrontend::Type(std::string key) {

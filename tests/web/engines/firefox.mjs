@@ -38,6 +38,10 @@ class Session {
     page.on('pageerror', (error) => this.seen.errors.push(String(error)));
   }
 
+  async goto(url) {
+    await this.page.goto(url);
+  }
+
   evaluate(fn, arg) {
     return this.page.evaluate(fn, arg);
   }

@@ -9,6 +9,7 @@
 //                      `touch`, a phone's browser if `mobile`, where the engine can be one
 //   close()
 // and a session:
+//   goto(url)          loads another page in the session, as open() loaded the first
 //   evaluate(fn, arg)  runs fn(arg) in the page and gives its (awaited) result, as playwright does
 //   press(key)         a key as playwright names it ('ArrowLeft', 'F1', 'a', 'ñ', 'Control+w')
 //   hold(key, presses) the key held down for `presses` keydowns (the first and its repeats),
