@@ -61,8 +61,8 @@ std::string DecimalText(PracticeNumber number);
 // to the starting settings, where given. The signal must not be random.
 std::deque<std::string> PracticeKeys(const Practice& practice);
 
-// Which quantity an answer measures.
-enum class Measured { kFrequency, kAmplitude };
+// Which quantity an answer measures; the page names them 0 and 1.
+enum class Measured { kFrequency = 0, kAmplitude = 1 };
 
 // An answer judged against the value the instrument holds once the practice's decimal was typed
 // (the float InputNumber reads from it), within the tolerance, its edges included, in double:
