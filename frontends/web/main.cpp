@@ -33,7 +33,7 @@ void osc_page_refuse(const char* message);
 void osc_page_ended(const char* message);
 int osc_page_touch();
 void osc_page_help_shown(int shown);
-void osc_page_practice(int on, const int* readout_cells);
+void osc_page_practice(int on, int tolerance_percent, int drawn, const int* readout_cells);
 unsigned osc_page_random();
 }
 
@@ -79,12 +79,18 @@ void Save() {
 frontends::Practice practice;
 std::string practice_code;
 bool practising = false;
+bool drawn = false;  // the link's practice draws its signal at random, anew at each load
 // The text cells of the two readouts a practice hides, for the page: row, first and last column
 // of the frequency's, then of the amplitude's.
 constexpr int kReadoutCells[] = {
     app::kFrequencyCells.row, app::kFrequencyCells.first, app::kFrequencyCells.last,
     app::kAmplitudeCells.row, app::kAmplitudeCells.first, app::kAmplitudeCells.last,
 };
+
+// Tells the page that the practice is on, or over.
+void TellPractice(bool on) {
+  osc_page_practice(on ? 1 : 0, practice.tolerance_percent, drawn ? 1 : 0, kReadoutCells);
+}
 
 std::string Query() {
   std::string query(static_cast<std::size_t>(osc_page_query(nullptr, 0)), '\0');
@@ -98,6 +104,7 @@ display::Result<std::deque<std::string>> ReadLink(std::string_view query) {
   OSC_ASSIGN_OR_RETURN(const std::optional<frontends::Practice> linked,
                        frontends::LinkPractice(query));
   if (linked) {
+    drawn = linked->random();
     practice = frontends::DrawPractice(*linked, osc_page_random());
     practice_code = frontends::EncodePractice(practice);
     practising = true;
@@ -172,13 +179,13 @@ EMSCRIPTEN_KEEPALIVE int osc_practice_check(int quantity, double value) {
 }
 
 // The practice is over: F and T work again, the words say all four settings at once, and the
-// page hears it (osc_page_practice(0)) before this returns. A fresh start is then the
+// page hears it (TellPractice) before this returns. A fresh start is then the
 // instrument's own.
 EMSCRIPTEN_KEEPALIVE void osc_practice_finish() {
   if (!practising) return;
   practising = false;
   if (current != nullptr) current->FinishPractice();
-  osc_page_practice(0, kReadoutCells);
+  TellPractice(false);
 }
 
 // The code of the practice on show, a random one's with its drawn signal; "" when none. It stays
@@ -213,7 +220,7 @@ int main() {
     script->clear();
     if (practising) {
       frontend.StartPractice(frontends::PracticeKeys(practice));
-      osc_page_practice(1, kReadoutCells);
+      TellPractice(true);
     }
     running = current = &frontend;
     display::Outcome outcome{display::Ending::kEndProgram};

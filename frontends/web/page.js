@@ -55,7 +55,6 @@ var OscPage = (function() {
   // A practice is on: its signal's readouts are covered, F and T are refused.
   var practising = false;
   var tries = 0;  // the answers checked in this practice
-  var random = false;  // the practice's link draws a new signal at each load
   // The two readouts' boxes in pixels of the picture, [left, top, right, bottom] each: the
   // frequency's, then the amplitude's.
   var readouts = [];
@@ -241,11 +240,6 @@ var OscPage = (function() {
                   (byId(form + '-' + name + '-unit').value - parts[2].length));
   }
 
-  // The bytes of a practice's code, as a string of characters 0 to 255.
-  function record(code) {
-    return atob(code.replace(/-/g, '+').replace(/_/g, '/'));
-  }
-
   function refuseKey() {
     practiceNote.textContent =
         'Durante la práctica, F y T no cambian la señal: mídala en la pantalla.';
@@ -353,8 +347,8 @@ var OscPage = (function() {
     signal.disabled = event.target.checked;
   });
   for (var name in kLabels) {
-    kLabels[name].split(',').forEach(function(label, index) {
-      byId('make-' + name).add(new Option(label, index));
+    ('la de siempre,' + kLabels[name]).split(',').forEach(function(label, index) {
+      byId('make-' + name).add(new Option(label, index - 1));
     });
   }
   again.addEventListener('click', function() {
@@ -478,24 +472,18 @@ var OscPage = (function() {
     },
 
     // A practice is on (before the first frame of each run it is on in), or over: the answer's
-    // form shows from its start, says its margin and, once it is over, offers another signal if
-    // the link's was random.
-    // `cells` are the readouts' text cells of 8 x 16 pixels, from 1: row, first and last column
-    // of the frequency's, then of the amplitude's.
-    practice: function(on, cells) {
+    // form shows from its start, says its tolerance and, once it is over, offers another signal
+    // if the link's is `drawn` at random. `cells` are the readouts' text cells of 8 x 16 pixels,
+    // from 1: row, first and last column of the frequency's, then of the amplitude's.
+    practice: function(on, tolerance, drawn, cells) {
       readouts = [0, 3].map(function(i) {
         return [(cells[i + 1] - 1) * 8, (cells[i] - 1) * 16, cells[i + 2] * 8, cells[i] * 16];
       });
-      if (on && answer.hidden) {
-        var asked = new URLSearchParams(location.search).get('practica');
-        random = /^azar$/i.test(asked) || /^.\0{6}/.test(record(asked));
-        byId('answer-margin').textContent =
-            record(UTF8ToString(_osc_practice_code())).charCodeAt(7);
-        answer.hidden = false;
-      }
+      byId('answer-margin').textContent = tolerance;
+      answer.hidden = false;
       practising = on;
       byId('answer-fields').disabled = byId('check').hidden = byId('solution').hidden = !on;
-      byId('another').hidden = on || !random;
+      byId('another').hidden = on || !drawn;
       placeCover();
     },
 

@@ -6,14 +6,12 @@
 #include <iterator>
 #include <utility>
 
-#include "display/input/keys.h"
 #include "display/text/number_reader.h"
+#include "frontends/web/link.h"
 
 namespace frontends {
 
 using display::Failure;
-using display::KeyString;
-using display::NamedKey;
 using display::Result;
 
 namespace {
@@ -211,6 +209,26 @@ PracticeNumber NumberOf(double value) {
   return {-1, 0};
 }
 
+// Appends DecimalText(number). From the last digit to the first: a zero for each place below the
+// exponent, then the mantissa's digits, a point after the places below units, and a digit at
+// least before it.
+void AppendDecimal(std::string& text, PracticeNumber number) {
+  char digits[24];
+  char* at = std::end(digits);
+  int mantissa = number.mantissa;
+  for (int place = std::min(number.exponent, 0);
+       place <= 0 || place < number.exponent || mantissa > 0; ++place) {
+    if (place == 0 && at != std::end(digits)) *--at = '.';
+    int digit = 0;
+    if (place >= number.exponent) {
+      digit = mantissa % 10;
+      mantissa /= 10;
+    }
+    *--at = static_cast<char>('0' + digit);
+  }
+  text.append(at, static_cast<std::size_t>(std::end(digits) - at));
+}
+
 // SplitMix64: a small generator whose every seed gives a well-spread sequence.
 double Uniform(std::uint64_t& state) {
   std::uint64_t z = state += 0x9E3779B97F4A7C15u;
@@ -342,47 +360,38 @@ Practice DrawPractice(Practice practice, std::uint32_t seed) {
 }
 
 std::string DecimalText(PracticeNumber number) {
-  // From the last digit to the first: a zero for each place below the exponent, then the
-  // mantissa's digits, a point after the places below units, and a digit at least before it.
-  char text[24];
-  char* at = std::end(text);
-  int mantissa = number.mantissa;
-  for (int place = std::min(number.exponent, 0);
-       place <= 0 || place < number.exponent || mantissa > 0; ++place) {
-    if (place == 0 && at != std::end(text)) *--at = '.';
-    int digit = 0;
-    if (place >= number.exponent) {
-      digit = mantissa % 10;
-      mantissa /= 10;
-    }
-    *--at = static_cast<char>('0' + digit);
-  }
-  return std::string(at, std::end(text));
+  std::string text;
+  AppendDecimal(text, number);
+  return text;
 }
 
 std::deque<std::string> PracticeKeys(const Practice& practice) {
-  std::deque<std::string> keys;
-  // The signal's keys are each one byte, Enter too.
-  for (const char command : {'F', 'T'}) {
-    const std::string typed =
-        command + DecimalText(command == 'F' ? practice.frequency : practice.amplitude) +
-        std::string(KeyString(NamedKey::kEnter));
-    for (const char key : typed) keys.push_back(std::string(1, key));
-  }
+  std::string script = "F";
+  AppendDecimal(script, practice.frequency);
+  script += "<Enter>T";
+  AppendDecimal(script, practice.amplitude);
+  script += "<Enter>";
   // Up takes VoltIdx up, to finer sensitivities; Right takes TimeIdx up, to finer time bases.
   const struct {
     int steps;
-    NamedKey up, down;
-  } arrows[] = {{practice.volt_idx < 0 ? 0 : practice.volt_idx - kFirstVoltIdx, NamedKey::kUp,
-                 NamedKey::kDown},
-                {practice.time_idx < 0 ? 0 : practice.time_idx - kFirstTimeIdx, NamedKey::kRight,
-                 NamedKey::kLeft}};
+    const char* up;
+    const char* down;
+  } arrows[] = {
+      {practice.volt_idx < 0 ? 0 : practice.volt_idx - kFirstVoltIdx, "<Up>", "<Down>"},
+      {practice.time_idx < 0 ? 0 : practice.time_idx - kFirstTimeIdx, "<Right>", "<Left>"}};
   for (const auto& arrow : arrows) {
-    for (int i = 0; i < std::abs(arrow.steps); ++i) {
-      keys.push_back(std::string(KeyString(arrow.steps > 0 ? arrow.up : arrow.down)));
-    }
+    for (int i = 0; i < std::abs(arrow.steps); ++i)
+      script += arrow.steps > 0 ? arrow.up : arrow.down;
   }
-  return keys;
+  return std::move(ScriptKeys(script).value());
+}
+
+std::string_view WordsWithoutSignal(std::string_view words) {
+  int joins = 0;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] == ';' && words[i + 1] == ' ' && ++joins == 2) return {words.data(), i};
+  }
+  return words;
 }
 
 int JudgeAnswer(const Practice& practice, Measured quantity, double answer) {

@@ -56,10 +56,15 @@ Practice DrawPractice(Practice practice, std::uint32_t seed);
 // The decimal of a number written plainly, without an exponent: "2500", "0.015".
 std::string DecimalText(PracticeNumber number);
 
-// The keys that set a practice's signal up, typed before any other: F, the frequency, Enter; T,
-// the amplitude, Enter; then the arrows that take VoltIdx and TimeIdx from their initial values
-// to the starting settings, where given. The signal must not be random.
+// The keys that set a practice's signal up, typed before any other: those of the script of F, the
+// frequency, <Enter>, T, the amplitude, <Enter>, then the arrows that take VoltIdx and TimeIdx
+// from their initial values to the starting settings, where given. The signal must not be random.
 std::deque<std::string> PracticeKeys(const Practice& practice);
+
+// Of the screen's words, those a practice lets the student hear: the instrument's description
+// without the signal's values. It gives the sensitivity and the time base first, joined to the
+// rest by "; " (app::DescribeSettings).
+std::string_view WordsWithoutSignal(std::string_view words);
 
 // Which quantity an answer measures; the page names them 0 and 1.
 enum class Measured { kFrequency = 0, kAmplitude = 1 };

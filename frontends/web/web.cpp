@@ -1,6 +1,5 @@
 #include "frontends/web/web.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "display/input/key_script.h"
 #include "display/input/keys.h"
 #include "frontends/web/help_screen.h"
+#include "frontends/web/practice.h"
 #include "help/pager.h"
 
 namespace frontends {
@@ -79,10 +79,8 @@ void WebFrontend::Present(const Screen& screen) {
     entering = screen.words.entering;
     if (practice_) {
       // F and T are refused: only the practice's own keys type a number, and nothing is said
-      // while they do. Else the words without the signal's values: the instrument's description
-      // gives the sensitivity and the time base first, joined to the rest by "; "
-      // (app::DescribeSettings). Where there is no first "; ", there is no second either.
-      words.resize(entering ? 0 : std::min(words.size(), words.find("; ", words.find("; ") + 2)));
+      // while they do.
+      words.resize(entering ? 0 : WordsWithoutSignal(words).size());
       entering = false;
     }
   }
