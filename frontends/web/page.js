@@ -101,14 +101,12 @@ var OscPage = (function() {
   function placeCover() {
     cover.hidden = !(practising && canvas.height === kHeight);
     readouts.forEach(function(box, i) {
-      var edges = box.map(function(pixel, j) {  // in device pixels from the picture's corner
-        return Math.round(j % 2 ? pixel * area.height / kHeight : pixel * area.width / kWidth);
+      var edges = box.map(function(pixel, j) {  // in CSS pixels from the stage's corner
+        return (j % 2 ? area.y + Math.round(pixel * area.height / kHeight) :
+                        area.x + Math.round(pixel * area.width / kWidth)) / area.ratio;
       });
-      var style = cover.children[i].style;
-      style.left = (area.x + edges[0]) / area.ratio + 'px';
-      style.top = (area.y + edges[1]) / area.ratio + 'px';
-      style.width = (edges[2] - edges[0]) / area.ratio + 'px';
-      style.height = (edges[3] - edges[1]) / area.ratio + 'px';
+      cover.children[i].style.cssText = 'left:' + edges[0] + 'px;top:' + edges[1] + 'px;width:' +
+          (edges[2] - edges[0]) + 'px;height:' + (edges[3] - edges[1]) + 'px';
     });
   }
 
@@ -253,15 +251,11 @@ var OscPage = (function() {
     ['frequency', 'amplitude'].forEach(function(name, quantity) {
       if (!byId('answer-' + name).value.trim()) return;
       var value = typed('answer', name);
-      var told = quantity ? 'Tensión: ' : 'Frecuencia: ';
-      if (isNaN(value)) {
-        said.push(told + 'escriba un número');
-        return;
-      }
-      var verdict = _osc_practice_check(quantity, value);
-      judged = 1;
-      if (!verdict) ++right;
-      said.push(told + ['Demasiado baja', 'Correcto', 'Demasiado alta'][verdict + 1]);
+      var verdict = isNaN(value) ? 'escriba un número' :
+          ['Demasiado baja', 'Correcto', 'Demasiado alta'][_osc_practice_check(quantity, value) + 1];
+      judged |= !isNaN(value);
+      right += verdict === 'Correcto';
+      said.push((quantity ? 'Tensión: ' : 'Frecuencia: ') + verdict);
     });
     tries += judged;
     var told = (said.join('. ') || 'Escriba la frecuencia, la tensión o las dos') + '. Intentos: ' +

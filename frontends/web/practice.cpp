@@ -61,7 +61,7 @@ double PowerOfTen(int k) {
 }
 
 // The double nearest to the number: one exact product, or one quotient of two exact doubles.
-double Value(PracticeNumber number) {
+double Value(const PracticeNumber& number) {
   return number.exponent >= 0 ? number.mantissa * PowerOfTen(number.exponent)
                               : number.mantissa / PowerOfTen(-number.exponent);
 }
@@ -75,7 +75,7 @@ double Scaled(double value, int exponent) {
 // at most `high`. The ranges of F and T, 1 to 200000 Hz and above 0 to 150 V, are compared as
 // doubles, exactly: no number of four significant digits lies within a rounding of a bound
 // without being it.
-bool InRange(PracticeNumber number, double low, bool low_included, double high) {
+bool InRange(const PracticeNumber& number, double low, bool low_included, double high) {
   if (number.mantissa < 0 || number.mantissa > kLargestMantissa ||
       number.exponent < kSmallestExponent || number.exponent > kLargestExponent) {
     return false;
@@ -182,7 +182,7 @@ Practice PracticeOf(const Record& record, bool random) {
   return practice;
 }
 
-void PutNumber(std::uint8_t* at, PracticeNumber number, bool random) {
+void PutNumber(std::uint8_t* at, const PracticeNumber& number, bool random) {
   at[0] = static_cast<std::uint8_t>(number.mantissa >> 8);
   at[1] = static_cast<std::uint8_t>(number.mantissa);
   at[2] = static_cast<std::uint8_t>(random ? 0 : number.exponent - kSmallestExponent);
@@ -212,7 +212,7 @@ PracticeNumber NumberOf(double value) {
 // Appends DecimalText(number). From the last digit to the first: a zero for each place below the
 // exponent, then the mantissa's digits, a point after the places below units, and a digit at
 // least before it.
-void AppendDecimal(std::string& text, PracticeNumber number) {
+void AppendDecimal(std::string& text, const PracticeNumber& number) {
   char digits[24];
   char* at = std::end(digits);
   int mantissa = number.mantissa;
@@ -254,7 +254,7 @@ double TenToThe(double exponent) {
 
 // Log-uniform over `decades` from `low`, rounded to two significant digits. The ends are numbers
 // of two significant digits, so the rounding keeps the result between them.
-PracticeNumber DrawNumber(PracticeNumber low, double decades, std::uint64_t& state) {
+PracticeNumber DrawNumber(const PracticeNumber& low, double decades, std::uint64_t& state) {
   const double at = Uniform(state) * decades;
   const int whole = static_cast<int>(at);
   const double value = Value({low.mantissa, low.exponent + whole}) * TenToThe(at - whole);
