@@ -28,7 +28,10 @@ struct Practice {
   int time_idx = -1;          // the starting TimeIdx, 0 to 17; -1 where not given
   bool operator==(const Practice&) const = default;
 
-  bool random() const { return frequency == PracticeNumber{} && amplitude == PracticeNumber{}; }
+  bool random() const {
+    return frequency.mantissa == 0 && frequency.exponent == 0 && amplitude.mantissa == 0 &&
+           amplitude.exponent == 0;
+  }
 };
 
 // The practice of a link's `practica` parameter: a code of EncodePractice, or "azar" (in any
