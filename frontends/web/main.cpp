@@ -150,16 +150,7 @@ EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
 // pixels of the picture. Returns 1 when it typed the key of a key box, 2 when that key was F or
 // T, which a practice refuses, else 0.
 EMSCRIPTEN_KEEPALIVE int osc_tap(double across, double down, int slack) {
-  if (running == nullptr) return 0;
-  switch (running->Tap(across, down, slack)) {
-    case frontends::Typed::kTyped:
-      return 1;
-    case frontends::Typed::kRefused:
-      return 2;
-    case frontends::Typed::kNothing:
-      return 0;
-  }
-  return 0;
+  return running != nullptr ? static_cast<int>(running->Tap(across, down, slack)) : 0;
 }
 
 // Saves the picture on show, after the keys that wait.

@@ -15,8 +15,8 @@
 
 namespace frontends {
 
-// What became of a key typed or tapped on the page.
-enum class Typed { kNothing, kTyped, kRefused };
+// What became of a key typed or tapped on the page; osc_tap answers with the number.
+enum class Typed { kNothing = 0, kTyped = 1, kRefused = 2 };
 
 // The front-end of the web page: the screen on the page's canvas and in the page's words, keys
 // from the page's keyboard events and from taps on the picture's key boxes, real time from the
