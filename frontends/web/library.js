@@ -49,8 +49,8 @@ mergeInto(LibraryManager.library, {
     OscPage.helpShown(shown !== 0);
   },
 
-  osc_page_practice: function(on) {
-    OscPage.practice(on !== 0);
+  osc_page_practice: function(on, tolerance, drawn, cells) {
+    OscPage.practice(on !== 0, tolerance, drawn !== 0, HEAP32.subarray(cells >> 2, (cells >> 2) + 6));
   },
 
   // A random 32-bit seed for a practice's signal drawn at random.

@@ -88,6 +88,10 @@ Result<std::deque<std::string>> LinkKeys(std::string_view query) {
   const PictureRule no_pictures{
       "no guarda la pantalla en un enlace: use \u00abGuardar imagen\u00bb o Impr Pant"};
   OSC_TRY(CheckKeyScript(checked, kWhere, no_pictures));
+  return ScriptKeys(script);
+}
+
+Result<std::deque<std::string>> ScriptKeys(std::string_view script) {
   Result<std::deque<KeyStep>, KeyScriptError> steps = ParseKeyScript(script);
   if (!steps) return Failure{steps.failure().message};
   return KeysOf(std::move(*steps));

@@ -19,6 +19,10 @@ namespace frontends {
 // joined by "&"; the first `keys` counts.
 display::Result<std::deque<std::string>> LinkKeys(std::string_view query);
 
+// The key strings of a script, one that has no <Foto> (a link's, once checked, or a practice's);
+// fails with the command line's message where it does not parse.
+display::Result<std::deque<std::string>> ScriptKeys(std::string_view script);
+
 // The practice a link carries: its query's `practica` parameter, a code or "azar"
 // (DecodePractice), taken as it stands; none without one. Fails with DecodePractice's message,
 // and when the link has a `keys` parameter too, which a practice does not take. The first

@@ -33,7 +33,7 @@ void osc_page_refuse(const char* message);
 void osc_page_ended(const char* message);
 int osc_page_touch();
 void osc_page_help_shown(int shown);
-void osc_page_practice(int on);
+void osc_page_practice(int on, int tolerance_percent, int drawn, const int* readout_cells);
 unsigned osc_page_random();
 }
 
@@ -74,12 +74,23 @@ void Save() {
   }
 }
 
-// The practice of the link, with its signal drawn where it is random; whether it is still on.
-std::optional<frontends::Practice> practice;
+// The practice of the link, with its signal drawn where it is random, and its code (empty
+// without one); whether it is still on.
+frontends::Practice practice;
 std::string practice_code;
 bool practising = false;
-// Why the teacher's form's last values made no practice.
-std::string why;
+bool drawn = false;  // the link's practice draws its signal at random, anew at each load
+// The text cells of the two readouts a practice hides, for the page: row, first and last column
+// of the frequency's, then of the amplitude's.
+constexpr int kReadoutCells[] = {
+    app::kFrequencyCells.row, app::kFrequencyCells.first, app::kFrequencyCells.last,
+    app::kAmplitudeCells.row, app::kAmplitudeCells.first, app::kAmplitudeCells.last,
+};
+
+// Tells the page that the practice is on, or over.
+void TellPractice(bool on) {
+  osc_page_practice(on ? 1 : 0, practice.tolerance_percent, drawn ? 1 : 0, kReadoutCells);
+}
 
 std::string Query() {
   std::string query(static_cast<std::size_t>(osc_page_query(nullptr, 0)), '\0');
@@ -89,13 +100,13 @@ std::string Query() {
 
 // The keys of the page's link; its practice, with its signal drawn where it is random, is on
 // from the start. A link with both is refused for the practice, whatever its keys.
-display::Result<std::deque<std::string>> ReadLink() {
-  const std::string query = Query();
+display::Result<std::deque<std::string>> ReadLink(std::string_view query) {
   OSC_ASSIGN_OR_RETURN(const std::optional<frontends::Practice> linked,
                        frontends::LinkPractice(query));
   if (linked) {
+    drawn = linked->random();
     practice = frontends::DrawPractice(*linked, osc_page_random());
-    practice_code = frontends::EncodePractice(*practice);
+    practice_code = frontends::EncodePractice(practice);
     practising = true;
   }
   return frontends::LinkKeys(query);
@@ -139,16 +150,7 @@ EMSCRIPTEN_KEEPALIVE int osc_key(int modifiers) {
 // pixels of the picture. Returns 1 when it typed the key of a key box, 2 when that key was F or
 // T, which a practice refuses, else 0.
 EMSCRIPTEN_KEEPALIVE int osc_tap(double across, double down, int slack) {
-  if (running == nullptr) return 0;
-  switch (running->Tap(across, down, slack)) {
-    case frontends::Typed::kTyped:
-      return 1;
-    case frontends::Typed::kRefused:
-      return 2;
-    case frontends::Typed::kNothing:
-      return 0;
-  }
-  return 0;
+  return running != nullptr ? static_cast<int>(running->Tap(across, down, slack)) : 0;
 }
 
 // Saves the picture on show, after the keys that wait.
@@ -156,27 +158,25 @@ EMSCRIPTEN_KEEPALIVE void osc_save() { Save(); }
 
 // The key script of every key the program has been given in this run.
 EMSCRIPTEN_KEEPALIVE const char* osc_played() {
-  return current != nullptr ? current->played().c_str() : "";
+  return current != nullptr ? current->played().data() : "";
 }
 
 // Whether the measured value of a quantity (0 the frequency in hertz, 1 the amplitude in volts
 // peak to peak) is the practice's within its tolerance: -1 too low, 0 right, 1 too high; 2 when
 // no practice is on, or for another quantity.
 EMSCRIPTEN_KEEPALIVE int osc_practice_check(int quantity, double value) {
-  if (!practising || (quantity != 0 && quantity != 1)) return 2;
-  return frontends::JudgeAnswer(
-      *practice, quantity == 0 ? frontends::Measured::kFrequency : frontends::Measured::kAmplitude,
-      value);
+  if (!practising || static_cast<unsigned>(quantity) > 1) return 2;
+  return frontends::JudgeAnswer(practice, static_cast<frontends::Measured>(quantity), value);
 }
 
 // The practice is over: F and T work again, the words say all four settings at once, and the
-// page hears it (osc_page_practice(0)) before this returns. A fresh start is then the
+// page hears it (TellPractice) before this returns. A fresh start is then the
 // instrument's own.
 EMSCRIPTEN_KEEPALIVE void osc_practice_finish() {
   if (!practising) return;
   practising = false;
   if (current != nullptr) current->FinishPractice();
-  osc_page_practice(0);
+  TellPractice(false);
 }
 
 // The code of the practice on show, a random one's with its drawn signal; "" when none. It stays
@@ -184,36 +184,24 @@ EMSCRIPTEN_KEEPALIVE void osc_practice_finish() {
 EMSCRIPTEN_KEEPALIVE const char* osc_practice_code() { return practice_code.c_str(); }
 
 // The code of a practice for the teacher's form (frequency and amplitude both 0: drawn at random;
-// an index -1: not given); "" when the values cannot make one, and then osc_practice_why says
-// why.
+// an index -1: not given), or why the values cannot make one: a message, which has spaces, as no
+// code has.
 EMSCRIPTEN_KEEPALIVE const char* osc_practice_make(double frequency_hz, double amplitude_vpp,
                                                    int tolerance_percent, int volt_idx,
                                                    int time_idx) {
   static std::string made;
   const display::Result<frontends::Practice> made_practice =
       frontends::MakePractice(frequency_hz, amplitude_vpp, tolerance_percent, volt_idx, time_idx);
-  made = made_practice ? frontends::EncodePractice(*made_practice) : "";
-  why = made_practice ? "" : made_practice.failure().message;
+  made =
+      made_practice ? frontends::EncodePractice(*made_practice) : made_practice.failure().message;
   return made.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* osc_practice_why() { return why.c_str(); }
-
-// The text cells of the two readouts a practice hides: row, first and last column of the
-// frequency's, then of the amplitude's.
-EMSCRIPTEN_KEEPALIVE const int* osc_readout_cells() {
-  static const int kCells[] = {
-      app::kFrequencyCells.row, app::kFrequencyCells.first, app::kFrequencyCells.last,
-      app::kAmplitudeCells.row, app::kAmplitudeCells.first, app::kAmplitudeCells.last,
-  };
-  return kCells;
 }
 
 }  // extern "C"
 
 int main() {
   BrowserPage page;
-  display::Result<std::deque<std::string>> script = ReadLink();
+  display::Result<std::deque<std::string>> script = ReadLink(Query());
   if (!script) {
     osc_page_refuse(("osciloscopio: " + script.failure().message).c_str());
     return 0;
@@ -222,8 +210,8 @@ int main() {
     frontends::WebFrontend frontend(page, std::move(*script));
     script->clear();
     if (practising) {
-      frontend.StartPractice(frontends::PracticeKeys(*practice));
-      osc_page_practice(1);
+      frontend.StartPractice(frontends::PracticeKeys(practice));
+      TellPractice(true);
     }
     running = current = &frontend;
     display::Outcome outcome{display::Ending::kEndProgram};

@@ -11,11 +11,12 @@
 var OscPage = (function() {
   var kWidth = 640, kHeight = 480;  // the 4:3 area, text mode (640 x 400) stretched over it
   var kTouchTarget = 44;            // CSS pixels across that a finger's tap on a key box hits
-  var kCellWidth = 8, kCellHeight = 16;  // a text cell of the graphics screen, in its pixels
   // The panel's labels of the sensitivities and time bases, by their indices.
-  var kVoltLabels = '20 V,10 V,5 V,2 V,1 V,500 mV,200 mV,100 mV,50 mV,20 mV,10 mV,5 mV'.split(',');
-  var kTimeLabels = ('500 ms,200 ms,100 ms,50 ms,20 ms,10 ms,5 ms,2 ms,1 ms,500 µs,200 µs,' +
-                     '100 µs,50 µs,20 µs,10 µs,5 µs,500 ns,200 ns').split(',');
+  var kLabels = {
+    volts: '20 V,10 V,5 V,2 V,1 V,500 mV,200 mV,100 mV,50 mV,20 mV,10 mV,5 mV',
+    time: '500 ms,200 ms,100 ms,50 ms,20 ms,10 ms,5 ms,2 ms,1 ms,500 µs,200 µs,100 µs,50 µs,' +
+          '20 µs,10 µs,5 µs,500 ns,200 ns',
+  };
 
   var byId = document.getElementById.bind(document);
   var stage = byId('stage');
@@ -34,6 +35,7 @@ var OscPage = (function() {
   var cover = byId('cover');
   var answer = byId('answer');
   var practiceNote = byId('practice-note');
+  var make = byId('make');
   var makeText = byId('make-text');
   var makeOut = byId('make-out');
 
@@ -53,7 +55,9 @@ var OscPage = (function() {
   // A practice is on: its signal's readouts are covered, F and T are refused.
   var practising = false;
   var tries = 0;  // the answers checked in this practice
-  var random = false;  // the practice's link draws a new signal at each load
+  // The two readouts' boxes in pixels of the picture, [left, top, right, bottom] each: the
+  // frequency's, then the amplitude's.
+  var readouts = [];
 
   // The picture takes the largest 4:3 area that fits the stage. On a screen of ordinary density
   // its scale is a whole number of device pixels, so that every pixel of the picture is a sharp
@@ -91,33 +95,18 @@ var OscPage = (function() {
     placeCover();
   }
 
-  // The two readouts' boxes in pixels of the picture, [x, y, width, height] each: the frequency's,
-  // then the amplitude's.
-  function readoutBoxes() {
-    var cells = HEAP32.subarray(_osc_readout_cells() >> 2);  // row, first and last column, twice
-    return [0, 3].map(function(i) {
-      return [(cells[i + 1] - 1) * kCellWidth, (cells[i] - 1) * kCellHeight,
-              (cells[i + 2] - cells[i + 1] + 1) * kCellWidth, kCellHeight];
-    });
-  }
-
   // While a practice is on and the graphics screen is on the canvas, the cover hides its readouts,
   // each edge on the device pixel nearest to the picture's edge there. Called wherever the
   // picture or its place changes, in the same task, so that it is never a frame behind.
   function placeCover() {
     cover.hidden = !(practising && canvas.height === kHeight);
-    if (cover.hidden) return;
-    var at = function(pixel, across) {  // a pixel's edge, in device pixels from the picture's
-      return across ? Math.round(pixel * area.width / kWidth) :
-                      Math.round(pixel * area.height / kHeight);
-    };
-    readoutBoxes().forEach(function(box, i) {
-      var left = at(box[0], true), top = at(box[1], false);
-      var style = cover.children[i].style;
-      style.left = (area.x + left) / area.ratio + 'px';
-      style.top = (area.y + top) / area.ratio + 'px';
-      style.width = (at(box[0] + box[2], true) - left) / area.ratio + 'px';
-      style.height = (at(box[1] + box[3], false) - top) / area.ratio + 'px';
+    readouts.forEach(function(box, i) {
+      var edges = box.map(function(pixel, j) {  // in CSS pixels from the stage's corner
+        return (j % 2 ? area.y + Math.round(pixel * area.height / kHeight) :
+                        area.x + Math.round(pixel * area.width / kWidth)) / area.ratio;
+      });
+      cover.children[i].style.cssText = 'left:' + edges[0] + 'px;top:' + edges[1] + 'px;width:' +
+          (edges[2] - edges[0]) + 'px;height:' + (edges[3] - edges[1]) + 'px';
     });
   }
 
@@ -212,28 +201,26 @@ var OscPage = (function() {
   // A link to this page that types again every key of the run so far; during a practice, the
   // practice's link, which gives the same signal and does not show its values.
   function copyLink() {
-    var code = practising ? UTF8ToString(_osc_practice_code()) : '';
-    share(code ? pageLink('?practica=' + code) :
-                 pageLink('?keys=' + encodeURIComponent(UTF8ToString(_osc_played()))),
-          linkText, linkOut, function() {
-            canvas.focus({preventScroll: true});
-          });
+    share(pageLink(practising ? '?practica=' + UTF8ToString(_osc_practice_code()) :
+                                '?keys=' + encodeURIComponent(UTF8ToString(_osc_played()))),
+          linkText, linkOut);
   }
 
   function pageLink(query) {
     return location.href.split(/[?#]/)[0] + query;
   }
 
-  // Shows the link in `out` (and its paragraph) and copies it; where the clipboard is refused,
-  // selects it for the user to copy. `text` says which.
-  function share(link, text, out, copied) {
+  // Shows the link in `out` (and its paragraph) and copies it, the session's giving the focus back
+  // to the picture; where the clipboard is refused, selects it for the user to copy. `text` says
+  // which.
+  function share(link, text, out) {
     out.value = link;
     out.hidden = out.parentNode.hidden = false;
     var written = navigator.clipboard ? navigator.clipboard.writeText(link) :
                                         Promise.reject();
     written.then(function() {
       text.textContent = 'Enlace copiado:';
-      if (copied) copied();
+      if (out === linkOut) canvas.focus({preventScroll: true});
     }, function() {
       text.textContent = 'Copie este enlace:';
       out.focus();
@@ -241,17 +228,14 @@ var OscPage = (function() {
     });
   }
 
-  // A decimal number as typed, with a point or a comma, times 10^shift: the nearest double to
-  // that decimal, or NaN.
-  function readNumber(text, shift) {
-    var parts = /^\s*(\d*)[.,]?(\d*)\s*$/.exec(text);
+  // The frequency or the amplitude of the answer or of the teacher's form, in hertz or volts: the
+  // decimal typed, with a point or a comma, times the power of ten that is its unit's value (the
+  // nearest double to that decimal); NaN where it is not one.
+  function typed(form, name) {
+    var parts = /^\s*(\d*)[.,]?(\d*)\s*$/.exec(byId(form + '-' + name).value);
     if (!parts || !(parts[1] + parts[2])) return NaN;
-    return Number(parts[1] + parts[2] + 'e' + (shift - parts[2].length));
-  }
-
-  // The bytes of a practice's code, as a string of characters 0 to 255.
-  function record(code) {
-    return atob(code.replace(/-/g, '+').replace(/_/g, '/'));
+    return Number(parts[1] + parts[2] + 'e' +
+                  (byId(form + '-' + name + '-unit').value - parts[2].length));
   }
 
   function refuseKey() {
@@ -264,57 +248,45 @@ var OscPage = (function() {
     event.preventDefault();
     if (!practising) return;
     var said = [], right = 0, judged = 0;
-    [['Frecuencia', 'frequency'], ['Tensión', 'amplitude']].forEach(function(names, quantity) {
-      var name = names[0], text = byId('answer-' + names[1]).value;
-      if (!text.trim()) return;
-      var value = readNumber(text, Number(byId('answer-' + names[1] + '-unit').value));
-      var verdict = isNaN(value) ? 2 : _osc_practice_check(quantity, value);
-      if (verdict === 2) {
-        said.push(name + ': escriba un número');
-        return;
-      }
-      ++judged;
-      if (verdict === 0) ++right;
-      said.push(name + ': ' + ['Demasiado baja', 'Correcto', 'Demasiado alta'][verdict + 1]);
+    ['frequency', 'amplitude'].forEach(function(name, quantity) {
+      if (!byId('answer-' + name).value.trim()) return;
+      var value = typed('answer', name);
+      var verdict = isNaN(value) ? 'escriba un número' :
+          ['Demasiado baja', 'Correcto', 'Demasiado alta'][_osc_practice_check(quantity, value) + 1];
+      judged |= !isNaN(value);
+      right += verdict === 'Correcto';
+      said.push((quantity ? 'Tensión: ' : 'Frecuencia: ') + verdict);
     });
-    if (judged) ++tries;
-    if (!said.length) said.push('Escriba la frecuencia, la tensión o las dos');
-    var told = said.join('. ') + '. Intentos: ' + tries + '.';
+    tries += judged;
+    var told = (said.join('. ') || 'Escriba la frecuencia, la tensión o las dos') + '. Intentos: ' +
+        tries + '.';
     if (right === 2) {
-      endPractice(told + ' Práctica terminada: las lecturas de la pantalla se ven ya.');
-    } else {
-      practiceNote.textContent = told;
+      _osc_practice_finish();
+      told += ' Práctica terminada: las lecturas de la pantalla se ven ya.';
     }
-  }
-
-  function endPractice(message) {
-    _osc_practice_finish();
-    OscPage.practice(false);
-    practiceNote.textContent = message;
+    practiceNote.textContent = told;
   }
 
   // The teacher's form: a practice's link, or why its values cannot make one.
   function makePractice(event) {
     event.preventDefault();
     if (!loaded) return;
-    var value = function(name) {
-      return byId('make-random').checked ? 0 :
-          readNumber(byId('make-' + name).value, Number(byId('make-' + name + '-unit').value));
-    };
-    var frequency = value('frequency'), amplitude = value('amplitude');
+    var drawn = byId('make-random').checked;
+    var frequency = drawn ? 0 : typed('make', 'frequency');
+    var amplitude = drawn ? 0 : typed('make', 'amplitude');
     var setting = function(name) {
       return Number(byId('make-' + name).value);
     };
-    var code = isNaN(frequency + amplitude) ? '' :
+    // The program's answer is a code, or why there is none, which has spaces as no code has.
+    var made = isNaN(frequency + amplitude) ?
+        'Escriba la frecuencia y la tensión, o marque «Al azar».' :
         UTF8ToString(_osc_practice_make(frequency, amplitude, setting('tolerance'),
                                         setting('volts'), setting('time')));
-    if (code) {
-      share(pageLink('?practica=' + code), makeText, makeOut);
+    makeOut.hidden = / /.test(made);
+    if (makeOut.hidden) {
+      makeText.textContent = made;
     } else {
-      makeText.textContent = isNaN(frequency + amplitude) ?
-          'Escriba la frecuencia y la tensión, o marque «Al azar».' :
-          UTF8ToString(_osc_practice_why());
-      makeOut.hidden = true;
+      share(pageLink('?practica=' + made), makeText, makeOut);
     }
   }
 
@@ -346,20 +318,20 @@ var OscPage = (function() {
   byId('link').addEventListener('click', copyLink);
   answer.addEventListener('submit', checkAnswer);
   byId('solution').addEventListener('click', function() {
-    if (practising) {
-      endPractice('Práctica terminada: la solución está en las lecturas de la pantalla.');
-    }
+    if (!practising) return;
+    _osc_practice_finish();
+    practiceNote.textContent = 'Práctica terminada: la solución está en las lecturas de la pantalla.';
   });
   // A new signal: a random practice draws one at each load.
   byId('another').addEventListener('click', function() {
     location.reload();
   });
   byId('maker').addEventListener('click', function(event) {
-    var shown = byId('make').hidden;
-    byId('make').hidden = !shown;
-    event.target.setAttribute('aria-expanded', shown);
+    make.hidden = !make.hidden;
+    event.target.setAttribute('aria-expanded', !make.hidden);
   });
-  byId('make').addEventListener('submit', makePractice);
+  make.addEventListener('submit', makePractice);
+  // The teacher's form has the answer's fields of the signal, as its own.
   var signal = byId('answer-fields').cloneNode(true);
   signal.id = 'make-signal';
   signal.querySelectorAll('[id]').forEach(function(element) {
@@ -367,13 +339,13 @@ var OscPage = (function() {
   });
   byId('make-random').closest('p').prepend(signal);
   byId('make-random').addEventListener('change', function(event) {
-    byId('make-signal').disabled = event.target.checked;
+    signal.disabled = event.target.checked;
   });
-  [[byId('make-volts'), kVoltLabels], [byId('make-time'), kTimeLabels]].forEach(function(pair) {
-    pair[1].forEach(function(label, index) {
-      pair[0].add(new Option(label, index));
+  for (var name in kLabels) {
+    ('la de siempre,' + kLabels[name]).split(',').forEach(function(label, index) {
+      byId('make-' + name).add(new Option(label, index - 1));
     });
-  });
+  }
   again.addEventListener('click', function() {
     if (restart) restart();
   });
@@ -454,23 +426,18 @@ var OscPage = (function() {
     },
 
     // The picture on the canvas, unscaled, as a PNG file for the browser to download; the
-    // readouts that the cover hides are blank cells there, black as a cell's background.
+    // readouts that the cover hides are blank cells there, black as a cell's background, painted
+    // on the canvas only while the file is made, in this task, so that no frame shows them.
     save: function() {
-      var picture = canvas;
-      if (!cover.hidden) {
-        picture = document.createElement('canvas');
-        picture.width = canvas.width;
-        picture.height = canvas.height;
-        var blanked = picture.getContext('2d');
-        blanked.drawImage(canvas, 0, 0);
-        blanked.fillStyle = '#000';
-        readoutBoxes().forEach(function(box) {
-          blanked.fillRect(box[0], box[1], box[2], box[3]);
-        });
-      }
+      var shown = !cover.hidden && context.getImageData(0, 0, canvas.width, canvas.height);
+      context.fillStyle = '#000';
+      readouts.forEach(function(box) {
+        if (shown) context.fillRect(box[0], box[1], box[2] - box[0], box[3] - box[1]);
+      });
       var link = document.createElement('a');
       link.download = pictureName(new Date());
-      link.href = picture.toDataURL('image/png');
+      link.href = canvas.toDataURL('image/png');
+      if (shown) context.putImageData(shown, 0, 0);
       link.click();
     },
 
@@ -514,19 +481,18 @@ var OscPage = (function() {
     },
 
     // A practice is on (before the first frame of each run it is on in), or over: the answer's
-    // form shows from its start, says its margin and, once it is over, offers another signal if
-    // the link's was random.
-    practice: function(on) {
-      if (on && answer.hidden) {
-        var asked = new URLSearchParams(location.search).get('practica');
-        random = /^azar$/i.test(asked) || /^.\0{6}/.test(record(asked));
-        byId('answer-margin').textContent =
-            record(UTF8ToString(_osc_practice_code())).charCodeAt(7);
-        answer.hidden = false;
-      }
+    // form shows from its start, says its tolerance and, once it is over, offers another signal
+    // if the link's is `drawn` at random. `cells` are the readouts' text cells of 8 x 16 pixels,
+    // from 1: row, first and last column of the frequency's, then of the amplitude's.
+    practice: function(on, tolerance, drawn, cells) {
+      readouts = [0, 3].map(function(i) {
+        return [(cells[i + 1] - 1) * 8, (cells[i] - 1) * 16, cells[i + 2] * 8, cells[i] * 16];
+      });
+      byId('answer-margin').textContent = tolerance;
+      answer.hidden = false;
       practising = on;
       byId('answer-fields').disabled = byId('check').hidden = byId('solution').hidden = !on;
-      byId('another').hidden = on || !random;
+      byId('another').hidden = on || !drawn;
       placeCover();
     },
 

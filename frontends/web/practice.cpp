@@ -1,24 +1,21 @@
 #include "frontends/web/practice.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <optional>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
 
-#include "display/input/keys.h"
 #include "display/text/number_reader.h"
+#include "frontends/web/link.h"
 
 namespace frontends {
 
 using display::Failure;
-using display::KeyString;
-using display::NamedKey;
 using display::Result;
 
 namespace {
 
-constexpr std::string_view kWhere = "?practica=";
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr int kVersion = 1;
@@ -35,18 +32,26 @@ constexpr int kTimeSteps = 18;
 constexpr int kFirstVoltIdx = 6;
 constexpr int kFirstTimeIdx = 11;
 
-using Record = std::array<std::uint8_t, kRecordSize>;
+using Record = std::uint8_t[kRecordSize];
 
-// CRC-16/CCITT-FALSE: polynomial 0x1021, from 0xFFFF, most significant bit first.
-std::uint16_t Crc(const std::uint8_t* bytes, std::size_t size) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= static_cast<std::uint16_t>(bytes[i] << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+// CRC-16/CCITT-FALSE of the record's first ten bytes: polynomial 0x1021, from 0xFFFF, most
+// significant bit first.
+unsigned Crc(const Record& record) {
+  unsigned crc = 0xFFFF;
+  for (std::size_t i = 0; i < kRecordSize - 2; ++i) {
+    crc ^= record[i] << 8;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
   }
   return crc;
+}
+
+// The value of a character of a code, -1 for one outside its alphabet.
+int Sextet(char c) {
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) {
+    if (kAlphabet[i] == c) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 // 10^k, exact, for k from 0 to 8.
@@ -56,7 +61,7 @@ double PowerOfTen(int k) {
 }
 
 // The double nearest to the number: one exact product, or one quotient of two exact doubles.
-double Value(PracticeNumber number) {
+double Value(const PracticeNumber& number) {
   return number.exponent >= 0 ? number.mantissa * PowerOfTen(number.exponent)
                               : number.mantissa / PowerOfTen(-number.exponent);
 }
@@ -66,45 +71,63 @@ double Scaled(double value, int exponent) {
   return exponent >= 0 ? value / PowerOfTen(exponent) : value * PowerOfTen(-exponent);
 }
 
-bool WellFormed(PracticeNumber number) {
-  return number.mantissa >= 0 && number.mantissa <= kLargestMantissa &&
-         number.exponent >= kSmallestExponent && number.exponent <= kLargestExponent;
+// Whether a number is one of a record, and its value above `low` (or at it, `low_included`) and
+// at most `high`. The ranges of F and T, 1 to 200000 Hz and above 0 to 150 V, are compared as
+// doubles, exactly: no number of four significant digits lies within a rounding of a bound
+// without being it.
+bool InRange(const PracticeNumber& number, double low, bool low_included, double high) {
+  if (number.mantissa < 0 || number.mantissa > kLargestMantissa ||
+      number.exponent < kSmallestExponent || number.exponent > kLargestExponent) {
+    return false;
+  }
+  const double value = Value(number);
+  return (value > low || (low_included && value == low)) && value <= high;
 }
-
-// The ranges of F and T: 1 to 200000 Hz, above 0 to 150 V. Compared as doubles, exactly: no
-// number of four significant digits lies within a rounding of a bound without being it.
-bool FrequencyInRange(PracticeNumber n) {
-  return WellFormed(n) && Value(n) >= 1 && Value(n) <= 200000;
-}
-bool AmplitudeInRange(PracticeNumber n) { return WellFormed(n) && Value(n) > 0 && Value(n) <= 150; }
-// From 0.9995 V up to 1 V the readout prints "%1000 mVpp", two cells wider than its field: the
-// "pp" beyond the cover would tell the student that the signal is about a volt. No such number
-// of four significant digits lies within a rounding of either bound.
-bool AmplitudeFitsItsCells(PracticeNumber n) { return Value(n) < 0.9995 || Value(n) >= 1; }
 
 // The first field of a practice out of its range, in the record's order.
 enum class Field {
-  kNone,
   kFrequency,
   kAmplitude,
   kAmplitudeTooWide,
   kTolerance,
   kVoltIdx,
-  kTimeIdx
+  kTimeIdx,
+  kNone
 };
 
 // The signal's numbers are looked at only `with_signal`: not for one drawn at random.
 Field WrongField(const Practice& p, bool with_signal) {
   if (with_signal) {
-    if (!FrequencyInRange(p.frequency)) return Field::kFrequency;
-    if (!AmplitudeInRange(p.amplitude)) return Field::kAmplitude;
-    if (!AmplitudeFitsItsCells(p.amplitude)) return Field::kAmplitudeTooWide;
+    if (!InRange(p.frequency, 1, true, 200000)) return Field::kFrequency;
+    if (!InRange(p.amplitude, 0, false, 150)) return Field::kAmplitude;
+    // From 0.9995 V up to 1 V the readout prints "%1000 mVpp", two cells wider than its field:
+    // the "pp" beyond the cover would tell the student that the signal is about a volt. No such
+    // number of four significant digits lies within a rounding of either bound.
+    const double volts = Value(p.amplitude);
+    if (volts >= 0.9995 && volts < 1) return Field::kAmplitudeTooWide;
   }
   if (p.tolerance_percent < 1 || p.tolerance_percent > 20) return Field::kTolerance;
   if (p.volt_idx < -1 || p.volt_idx >= kVoltSteps) return Field::kVoltIdx;
   if (p.time_idx < -1 || p.time_idx >= kTimeSteps) return Field::kTimeIdx;
   return Field::kNone;
 }
+
+// Why each field is refused, by Field: in a code (after "?practica=: ", before what a student
+// does about it), then on the teacher's form, where the last two are the code's, capitalised.
+constexpr std::string_view kFieldMessages[][2] = {
+    {"la frecuencia de la pr\u00e1ctica no est\u00e1 entre 1 y 200000 Hz",
+     "La frecuencia ha de ser de 1 a 200000 Hz, con cuatro cifras significativas como mucho"},
+    {"la tensi\u00f3n de la pr\u00e1ctica no est\u00e1 entre m\u00e1s de 0 y 150 Vpp",
+     "La tensi\u00f3n ha de ser de m\u00e1s de 0 hasta 150 Vpp, con cuatro cifras significativas "
+     "como mucho, desde 0.00000001"},
+    {"la tensi\u00f3n de la pr\u00e1ctica, de 0.9995 a 1 Vpp, no cabe en su lectura",
+     "Una tensi\u00f3n de 0.9995 a 1 Vpp no cabe en la lectura del panel, que la dejar\u00eda ver: "
+     "escriba otra"},
+    {"la tolerancia de la pr\u00e1ctica no est\u00e1 entre el 1 y el 20 %",
+     "La tolerancia ha de ser de 1 a 20 %"},
+    {"la sensibilidad de partida no es una de las del osciloscopio"},
+    {"la base de tiempos de partida no es una de las del osciloscopio"},
+};
 
 // A refused code: what is wrong with it, then what a student does about it. A code copied badly
 // is copied again; one this page cannot show is asked for again.
@@ -115,40 +138,54 @@ constexpr std::string_view kBadCopy =
     ": el enlace parece mal copiado; c\u00f3pielo de nuevo entero";
 constexpr std::string_view kAskAgain = "; pida el enlace de nuevo a quien se lo dio";
 
-Failure Refusal(std::string_view what, std::string_view advice) {
-  std::string message(kWhere);
-  message.append(": ").append(what).append(advice);
+Result<Practice> Refusal(std::string_view what, std::string_view advice) {
+  std::string message = "?practica=: ";
+  message.append(what).append(advice);
   return Failure{std::move(message)};
 }
 
-std::string_view FieldMessage(Field field) {
-  switch (field) {
-    case Field::kFrequency:
-      return "la frecuencia de la pr\u00e1ctica no est\u00e1 entre 1 y 200000 Hz";
-    case Field::kAmplitude:
-      return "la tensi\u00f3n de la pr\u00e1ctica no est\u00e1 entre m\u00e1s de 0 y 150 Vpp";
-    case Field::kAmplitudeTooWide:
-      return "la tensi\u00f3n de la pr\u00e1ctica, de 0.9995 a 1 Vpp, no cabe en su lectura";
-    case Field::kTolerance:
-      return "la tolerancia de la pr\u00e1ctica no est\u00e1 entre el 1 y el 20 %";
-    case Field::kVoltIdx:
-      return "la sensibilidad de partida no es una de las del osciloscopio";
-    case Field::kTimeIdx:
-      return "la base de tiempos de partida no es una de las del osciloscopio";
-    case Field::kNone:
-      break;
+// Reads a code's characters into the record, six bits each, as far as it holds them: the place of
+// the first character outside the code's alphabet, or the code's size where there is none.
+std::size_t ReadRecord(std::string_view code, Record& record) {
+  std::uint32_t bits = 0;
+  int held = 0;  // the last bits read, not yet in the record
+  std::size_t size = 0;
+  for (std::size_t at = 0; at < code.size(); ++at) {
+    const int sextet = Sextet(code[at]);
+    if (sextet < 0) return at;
+    bits = bits << 6 | static_cast<std::uint32_t>(sextet);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      if (size < kRecordSize) record[size] = static_cast<std::uint8_t>(bits >> held);
+      ++size;
+    }
   }
-  return {};
+  return code.size();
 }
 
-void PutNumber(std::uint8_t* at, PracticeNumber number, bool random) {
-  at[0] = static_cast<std::uint8_t>(number.mantissa >> 8);
-  at[1] = static_cast<std::uint8_t>(number.mantissa & 0xFF);
-  at[2] = static_cast<std::uint8_t>(random ? 0 : number.exponent - kSmallestExponent);
-}
-
+// The number whose record bytes start at `at`: its mantissa's two bytes, its exponent + 8.
 PracticeNumber GetNumber(const std::uint8_t* at) {
   return {at[0] << 8 | at[1], at[2] + kSmallestExponent};
+}
+
+// A record's practice, its fields not yet looked at.
+Practice PracticeOf(const Record& record, bool random) {
+  Practice practice;
+  if (!random) {
+    practice.frequency = GetNumber(&record[1]);
+    practice.amplitude = GetNumber(&record[4]);
+  }
+  practice.tolerance_percent = record[7];
+  practice.volt_idx = record[8] - 1;
+  practice.time_idx = record[9] - 1;
+  return practice;
+}
+
+void PutNumber(std::uint8_t* at, const PracticeNumber& number, bool random) {
+  at[0] = static_cast<std::uint8_t>(number.mantissa >> 8);
+  at[1] = static_cast<std::uint8_t>(number.mantissa);
+  at[2] = static_cast<std::uint8_t>(random ? 0 : number.exponent - kSmallestExponent);
 }
 
 // The same number with no zero at the end of its mantissa that the exponent can take.
@@ -160,15 +197,36 @@ PracticeNumber Shortest(PracticeNumber number) {
   return number;
 }
 
-// The number of at most four significant digits whose nearest double is `value`, if any.
-std::optional<PracticeNumber> NumberOf(double value) {
+// The number of at most four significant digits whose nearest double is `value`; a mantissa of
+// -1 where there is none.
+PracticeNumber NumberOf(double value) {
   for (int exponent = kLargestExponent; exponent >= kSmallestExponent; --exponent) {
     const double scaled = Scaled(value, exponent);
     if (!(scaled >= 0 && scaled < kLargestMantissa + 1)) continue;
     const PracticeNumber number{static_cast<int>(std::nearbyint(scaled)), exponent};
     if (Value(number) == value) return Shortest(number);
   }
-  return std::nullopt;
+  return {-1, 0};
+}
+
+// Appends DecimalText(number). From the last digit to the first: a zero for each place below the
+// exponent, then the mantissa's digits, a point after the places below units, and a digit at
+// least before it.
+void AppendDecimal(std::string& text, const PracticeNumber& number) {
+  char digits[24];
+  char* at = std::end(digits);
+  int mantissa = number.mantissa;
+  for (int place = std::min(number.exponent, 0);
+       place <= 0 || place < number.exponent || mantissa > 0; ++place) {
+    if (place == 0 && at != std::end(digits)) *--at = '.';
+    int digit = 0;
+    if (place >= number.exponent) {
+      digit = mantissa % 10;
+      mantissa /= 10;
+    }
+    *--at = static_cast<char>('0' + digit);
+  }
+  text.append(at, static_cast<std::size_t>(std::end(digits) - at));
 }
 
 // SplitMix64: a small generator whose every seed gives a well-spread sequence.
@@ -196,7 +254,7 @@ double TenToThe(double exponent) {
 
 // Log-uniform over `decades` from `low`, rounded to two significant digits. The ends are numbers
 // of two significant digits, so the rounding keeps the result between them.
-PracticeNumber DrawNumber(PracticeNumber low, double decades, std::uint64_t& state) {
+PracticeNumber DrawNumber(const PracticeNumber& low, double decades, std::uint64_t& state) {
   const double at = Uniform(state) * decades;
   const int whole = static_cast<int>(at);
   const double value = Value({low.mantissa, low.exponent + whole}) * TenToThe(at - whole);
@@ -214,38 +272,6 @@ constexpr double kFrequencyDecades = 5;
 constexpr PracticeNumber kLowestAmplitude{1, -2};
 constexpr double kAmplitudeDecades = 4.176091259055681;  // log10(150 / 0.01)
 
-void AddKeys(std::deque<std::string>& keys, std::string_view key, int times) {
-  for (int i = 0; i < times; ++i) keys.push_back(std::string(key));
-}
-
-// The bytes of a code of the right characters and length, its checksum not yet looked at.
-Result<Record> RecordOf(std::string_view code) {
-  for (const char c : code) {
-    if (kAlphabet.find(c) == std::string_view::npos) {
-      std::string what = "el c\u00f3digo lleva \u00ab";
-      what.append(1, c).append("\u00bb, que no puede estar en \u00e9l");
-      return Refusal(what, kBadCopy);
-    }
-  }
-  if (code.size() < kCodeSize) {
-    return Refusal(code.empty() ? "falta el c\u00f3digo de la pr\u00e1ctica"
-                                : "el c\u00f3digo est\u00e1 incompleto",
-                   kCut);
-  }
-  if (code.size() > kCodeSize) return Refusal("al c\u00f3digo le sobran caracteres", kTooMuch);
-  Record record{};
-  for (std::size_t group = 0; group < kCodeSize / 4; ++group) {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      bits = bits << 6 | static_cast<std::uint32_t>(kAlphabet.find(code[4 * group + i]));
-    }
-    for (std::size_t i = 0; i < 3; ++i) {
-      record[3 * group + i] = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
-    }
-  }
-  return record;
-}
-
 }  // namespace
 
 Result<Practice> DecodePractice(std::string_view code) {
@@ -256,8 +282,22 @@ Result<Practice> DecodePractice(std::string_view code) {
                  [](char c, char lower) { return (c | 0x20) == lower; })) {
     return Practice{};
   }
-  OSC_ASSIGN_OR_RETURN(const Record record, RecordOf(code));
-  if (Crc(record.data(), kRecordSize - 2) != (record[10] << 8 | record[11])) {
+  // Every character is looked at before the length.
+  Record record{};
+  const std::size_t wrong = ReadRecord(code, record);
+  if (wrong < code.size()) {
+    std::string what = "el c\u00f3digo lleva \u00ab";
+    what += code[wrong];
+    what += "\u00bb, que no puede estar en \u00e9l";
+    return Refusal(what, kBadCopy);
+  }
+  if (code.size() < kCodeSize) {
+    return Refusal(code.empty() ? "falta el c\u00f3digo de la pr\u00e1ctica"
+                                : "el c\u00f3digo est\u00e1 incompleto",
+                   kCut);
+  }
+  if (code.size() > kCodeSize) return Refusal("al c\u00f3digo le sobran caracteres", kTooMuch);
+  if (Crc(record) != static_cast<unsigned>(record[10] << 8 | record[11])) {
     return Refusal("el c\u00f3digo no es correcto", kBadCopy);
   }
   if (record[0] != kVersion) {
@@ -265,37 +305,33 @@ Result<Practice> DecodePractice(std::string_view code) {
         "el c\u00f3digo es de otra versi\u00f3n del osciloscopio, que esta p\u00e1gina no conoce",
         kAskAgain);
   }
-  Practice practice;
+  // A random practice has no signal's bytes at all, not even its exponents.
   const bool random = std::all_of(&record[1], &record[7], [](std::uint8_t b) { return b == 0; });
-  if (!random) {
-    practice.frequency = GetNumber(&record[1]);
-    practice.amplitude = GetNumber(&record[4]);
-  }
-  practice.tolerance_percent = record[7];
-  practice.volt_idx = record[8] - 1;
-  practice.time_idx = record[9] - 1;
-  const Field wrong = WrongField(practice, !random);
-  if (wrong != Field::kNone) return Refusal(FieldMessage(wrong), kAskAgain);
+  const Practice practice = PracticeOf(record, random);
+  const Field field = WrongField(practice, !random);
+  if (field != Field::kNone) return Refusal(kFieldMessages[static_cast<int>(field)][0], kAskAgain);
   return practice;
 }
 
 std::string EncodePractice(const Practice& practice) {
   Record record{};
   record[0] = kVersion;
-  PutNumber(&record[1], practice.frequency, practice.random());
-  PutNumber(&record[4], practice.amplitude, practice.random());
+  const bool random = practice.random();
+  PutNumber(&record[1], practice.frequency, random);
+  PutNumber(&record[4], practice.amplitude, random);
   record[7] = static_cast<std::uint8_t>(practice.tolerance_percent);
   record[8] = static_cast<std::uint8_t>(practice.volt_idx + 1);
   record[9] = static_cast<std::uint8_t>(practice.time_idx + 1);
-  const std::uint16_t crc = Crc(record.data(), kRecordSize - 2);
+  const unsigned crc = Crc(record);
   record[10] = static_cast<std::uint8_t>(crc >> 8);
-  record[11] = static_cast<std::uint8_t>(crc & 0xFF);
-  std::string code(kCodeSize, ' ');
-  for (std::size_t i = 0; i < kCodeSize; ++i) {
-    const std::size_t bit = 6 * i;  // of the record's bits, the first one of the character's six
-    const unsigned pair =
-        record[bit / 8] << 8 | (bit / 8 + 1 < kRecordSize ? record[bit / 8 + 1] : 0);
-    code[i] = kAlphabet[(pair >> (10 - bit % 8)) & 63];
+  record[11] = static_cast<std::uint8_t>(crc);
+  // Six bits a character: the record's 96 make 16.
+  std::string code;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (const std::uint8_t byte : record) {
+    bits = bits << 8 | byte;
+    for (held += 8; held >= 6; held -= 6) code += kAlphabet[(bits >> (held - 6)) & 63];
   }
   return code;
 }
@@ -303,38 +339,16 @@ std::string EncodePractice(const Practice& practice) {
 Result<Practice> MakePractice(double frequency_hz, double amplitude_vpp, int tolerance_percent,
                               int volt_idx, int time_idx) {
   Practice practice{{}, {}, tolerance_percent, volt_idx, time_idx};
-  if (frequency_hz != 0 || amplitude_vpp != 0) {
-    const std::optional<PracticeNumber> frequency = NumberOf(frequency_hz);
-    if (!frequency || !FrequencyInRange(*frequency)) {
-      return Failure{
-          "La frecuencia ha de ser de 1 a 200000 Hz, con cuatro cifras significativas "
-          "como mucho"};
-    }
-    const std::optional<PracticeNumber> amplitude = NumberOf(amplitude_vpp);
-    if (!amplitude || !AmplitudeInRange(*amplitude)) {
-      return Failure{
-          "La tensi\u00f3n ha de ser de m\u00e1s de 0 hasta 150 Vpp, con cuatro "
-          "cifras significativas como mucho, desde 0.00000001"};
-    }
-    if (!AmplitudeFitsItsCells(*amplitude)) {
-      return Failure{
-          "Una tensi\u00f3n de 0.9995 a 1 Vpp no cabe en la lectura del panel, que la dejar\u00eda "
-          "ver: escriba otra"};
-    }
-    practice.frequency = *frequency;
-    practice.amplitude = *amplitude;
+  const bool with_signal = frequency_hz != 0 || amplitude_vpp != 0;
+  if (with_signal) {
+    practice.frequency = NumberOf(frequency_hz);
+    practice.amplitude = NumberOf(amplitude_vpp);
   }
-  // The signal's numbers are in their ranges by now.
-  switch (WrongField(practice, false)) {
-    case Field::kTolerance:
-      return Failure{"La tolerancia ha de ser de 1 a 20 %"};
-    case Field::kVoltIdx:
-      return Failure{"La sensibilidad de partida no es una de las del osciloscopio"};
-    case Field::kTimeIdx:
-      return Failure{"La base de tiempos de partida no es una de las del osciloscopio"};
-    default:
-      return practice;
-  }
+  const Field wrong = WrongField(practice, with_signal);
+  if (wrong == Field::kNone) return practice;
+  std::string why(kFieldMessages[static_cast<int>(wrong)][wrong < Field::kVoltIdx ? 1 : 0]);
+  why[0] = static_cast<char>(why[0] & ~0x20);  // a capital: every message begins with a letter
+  return Failure{std::move(why)};
 }
 
 Practice DrawPractice(Practice practice, std::uint32_t seed) {
@@ -346,32 +360,38 @@ Practice DrawPractice(Practice practice, std::uint32_t seed) {
 }
 
 std::string DecimalText(PracticeNumber number) {
-  std::string digits = std::to_string(number.mantissa);
-  if (number.exponent >= 0) return digits.append(static_cast<std::size_t>(number.exponent), '0');
-  const std::size_t decimals = static_cast<std::size_t>(-number.exponent);
-  if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
-  digits.insert(digits.size() - decimals, 1, '.');
-  return digits;
+  std::string text;
+  AppendDecimal(text, number);
+  return text;
 }
 
 std::deque<std::string> PracticeKeys(const Practice& practice) {
-  std::deque<std::string> keys;
-  for (const auto& [command, number] :
-       {std::pair{'F', practice.frequency}, std::pair{'T', practice.amplitude}}) {
-    AddKeys(keys, std::string_view(&command, 1), 1);
-    for (const char& digit : DecimalText(number)) AddKeys(keys, std::string_view(&digit, 1), 1);
-    AddKeys(keys, KeyString(NamedKey::kEnter), 1);
-  }
+  std::string script = "F";
+  AppendDecimal(script, practice.frequency);
+  script += "<Enter>T";
+  AppendDecimal(script, practice.amplitude);
+  script += "<Enter>";
   // Up takes VoltIdx up, to finer sensitivities; Right takes TimeIdx up, to finer time bases.
-  if (practice.volt_idx >= 0) {
-    AddKeys(keys, KeyString(NamedKey::kUp), practice.volt_idx - kFirstVoltIdx);
-    AddKeys(keys, KeyString(NamedKey::kDown), kFirstVoltIdx - practice.volt_idx);
+  const struct {
+    int steps;
+    const char* up;
+    const char* down;
+  } arrows[] = {
+      {practice.volt_idx < 0 ? 0 : practice.volt_idx - kFirstVoltIdx, "<Up>", "<Down>"},
+      {practice.time_idx < 0 ? 0 : practice.time_idx - kFirstTimeIdx, "<Right>", "<Left>"}};
+  for (const auto& arrow : arrows) {
+    for (int i = 0; i < std::abs(arrow.steps); ++i)
+      script += arrow.steps > 0 ? arrow.up : arrow.down;
   }
-  if (practice.time_idx >= 0) {
-    AddKeys(keys, KeyString(NamedKey::kRight), practice.time_idx - kFirstTimeIdx);
-    AddKeys(keys, KeyString(NamedKey::kLeft), kFirstTimeIdx - practice.time_idx);
+  return std::move(ScriptKeys(script).value());
+}
+
+std::string_view WordsWithoutSignal(std::string_view words) {
+  int joins = 0;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] == ';' && words[i + 1] == ' ' && ++joins == 2) return {words.data(), i};
   }
-  return keys;
+  return words;
 }
 
 int JudgeAnswer(const Practice& practice, Measured quantity, double answer) {

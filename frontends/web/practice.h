@@ -28,7 +28,10 @@ struct Practice {
   int time_idx = -1;          // the starting TimeIdx, 0 to 17; -1 where not given
   bool operator==(const Practice&) const = default;
 
-  bool random() const { return frequency == PracticeNumber{} && amplitude == PracticeNumber{}; }
+  bool random() const {
+    return frequency.mantissa == 0 && frequency.exponent == 0 && amplitude.mantissa == 0 &&
+           amplitude.exponent == 0;
+  }
 };
 
 // The practice of a link's `practica` parameter: a code of EncodePractice, or "azar" (in any
@@ -56,13 +59,18 @@ Practice DrawPractice(Practice practice, std::uint32_t seed);
 // The decimal of a number written plainly, without an exponent: "2500", "0.015".
 std::string DecimalText(PracticeNumber number);
 
-// The keys that set a practice's signal up, typed before any other: F, the frequency, Enter; T,
-// the amplitude, Enter; then the arrows that take VoltIdx and TimeIdx from their initial values
-// to the starting settings, where given. The signal must not be random.
+// The keys that set a practice's signal up, typed before any other: those of the script of F, the
+// frequency, <Enter>, T, the amplitude, <Enter>, then the arrows that take VoltIdx and TimeIdx
+// from their initial values to the starting settings, where given. The signal must not be random.
 std::deque<std::string> PracticeKeys(const Practice& practice);
 
-// Which quantity an answer measures.
-enum class Measured { kFrequency, kAmplitude };
+// Of the screen's words, those a practice lets the student hear: the instrument's description
+// without the signal's values. It gives the sensitivity and the time base first, joined to the
+// rest by "; " (app::DescribeSettings).
+std::string_view WordsWithoutSignal(std::string_view words);
+
+// Which quantity an answer measures; the page names them 0 and 1.
+enum class Measured { kFrequency = 0, kAmplitude = 1 };
 
 // An answer judged against the value the instrument holds once the practice's decimal was typed
 // (the float InputNumber reads from it), within the tolerance, its edges included, in double:

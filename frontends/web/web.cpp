@@ -1,6 +1,7 @@
 #include "frontends/web/web.h"
 
 #include <array>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "display/input/key_script.h"
 #include "display/input/keys.h"
 #include "frontends/web/help_screen.h"
+#include "frontends/web/practice.h"
 #include "help/pager.h"
 
 namespace frontends {
@@ -54,17 +56,6 @@ help::Request HelpRequest(std::string_view key) {
   return help::Classify(key);
 }
 
-// The words of the settings without the signal's values: the instrument's description gives the
-// sensitivity and the time base first, joined to the rest by "; " (app::DescribeSettings).
-std::string SettingsWithoutSignal(std::string words) {
-  const std::size_t first = words.find("; ");
-  if (first != std::string::npos) {
-    const std::size_t second = words.find("; ", first + 2);
-    if (second != std::string::npos) words.resize(second);
-  }
-  return words;
-}
-
 bool IsEntryCommand(std::string_view key) {
   return key == "F" || key == "f" || key == "T" || key == "t";
 }
@@ -96,13 +87,15 @@ void WebFrontend::Present(const Screen& screen) {
   }
   std::string words = help_words_;
   bool entering = false;
-  if (words.empty() && practice_) {
-    // F and T are refused: only the practice's own keys type a number, and nothing is
-    // presented while they do.
-    words = screen.words.entering ? "" : SettingsWithoutSignal(ScreenInWords(screen));
-  } else if (words.empty()) {
+  if (words.empty()) {
     words = ScreenInWords(screen);
     entering = screen.words.entering;
+    if (practice_) {
+      // F and T are refused: only the practice's own keys type a number, and nothing is said
+      // while they do.
+      words.resize(entering ? 0 : WordsWithoutSignal(words).size());
+      entering = false;
+    }
   }
   if (words != said_ || entering != said_entering_) {
     said_ = words;
@@ -126,15 +119,16 @@ Typed WebFrontend::Tap(double across, double down, int slack) {
 }
 
 void WebFrontend::StartPractice(std::deque<std::string> keys) {
+  assert(script_.empty());
   practice_ = true;
-  practice_keys_ = std::move(keys);
+  practice_keys_ = keys.size();
+  script_.swap(keys);
 }
 
 void WebFrontend::FinishPractice() {
   if (!practice_) return;
   practice_ = false;
-  played_.insert(0, practice_played_);
-  practice_played_.clear();
+  hidden_ = 0;
   if (presented_ != nullptr) Present(*presented_);
 }
 
@@ -144,12 +138,6 @@ void WebFrontend::SaveScreen() {
 
 std::string WebFrontend::NextKey(const Screen& screen) {
   std::string key;
-  if (!practice_keys_.empty()) {
-    key = std::move(practice_keys_.front());
-    practice_keys_.pop_front();
-    practice_played_ += KeyScriptForm(key);
-    return key;
-  }
   if (!script_.empty()) {
     key = std::move(script_.front());
     script_.pop_front();
@@ -165,6 +153,10 @@ std::string WebFrontend::NextKey(const Screen& screen) {
     });
   }
   played_ += KeyScriptForm(key);
+  if (practice_keys_ > 0) {
+    --practice_keys_;
+    hidden_ = played_.size();
+  }
   return key;
 }
 
@@ -216,7 +208,7 @@ void WebFrontend::End(const Screen& screen) {
   ended_ = true;
   if (buffer_.Finish()) page_.SaveScreen();
   script_.clear();
-  practice_keys_.clear();
+  practice_keys_ = 0;
 }
 
 }  // namespace frontends

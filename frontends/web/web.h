@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/frontend.h"
@@ -14,8 +15,8 @@
 
 namespace frontends {
 
-// What became of a key typed or tapped on the page.
-enum class Typed { kNothing, kTyped, kRefused };
+// What became of a key typed or tapped on the page; osc_tap answers with the number.
+enum class Typed { kNothing = 0, kTyped = 1, kRefused = 2 };
 
 // The front-end of the web page: the screen on the page's canvas and in the page's words, keys
 // from the page's keyboard events and from taps on the picture's key boxes, real time from the
@@ -46,10 +47,11 @@ class WebFrontend : public display::Frontend {
   // none.
   Typed Tap(double across, double down, int slack);
 
-  // A measurement practice is on from the start: `keys`, which set its hidden signal up, are
-  // typed before the script and left out of played() until FinishPractice, so that no link shows
-  // the signal while it is hidden. Until then, F and T typed on the page are refused and the
-  // screen's words say only the sensitivity and the time base.
+  // A measurement practice is on from the start: `keys`, which set its hidden signal up, are the
+  // script (the front-end must have none of its own, as a practice's link has no keys), left
+  // out of played() until FinishPractice, so that no link shows the signal while it is hidden.
+  // Until then, F and T typed on the page are refused and the screen's words say only the
+  // sensitivity and the time base.
   void StartPractice(std::deque<std::string> keys);
   // The practice is over: F and T are typed again, played() begins with the practice's keys, so
   // that a link of the session shows the picture on show, and the page hears all the words.
@@ -60,8 +62,9 @@ class WebFrontend : public display::Frontend {
   void SaveScreen();
 
   // Every key the program has been given, the link's script first, as a key script that types
-  // them again (keys the script cannot write are left out).
-  const std::string& played() const { return played_; }
+  // them again (keys the script cannot write are left out). The end of one string: its data()
+  // ends with a NUL.
+  std::string_view played() const { return std::string_view(played_).substr(hidden_); }
 
   bool ended() const { return ended_; }
 
@@ -72,9 +75,9 @@ class WebFrontend : public display::Frontend {
   display::TickClock::Clock::time_point Now();
 
   Page& page_;
-  std::deque<std::string> practice_keys_;  // typed first, and not played while practising
-  std::string practice_played_;
   std::deque<std::string> script_;
+  std::size_t practice_keys_ = 0;  // the practice's at the front of script_, still to be typed
+  std::size_t hidden_ = 0;         // the bytes of the practice's keys at the front of played_
   display::KeyBuffer buffer_;
   std::string played_;
   display::ShownPicture shown_;  // the picture on the canvas
